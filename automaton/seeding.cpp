@@ -1,0 +1,43 @@
+#include "automaton/seeding.h"
+
+#include "automaton/random.h"
+#include "control/globals.h"
+#include "display/color.h"
+#include "display/plot.h"
+
+#include <cstdint>
+
+namespace ca32k {
+
+namespace {
+
+// Bits 13-9 of one number from the generator.
+int draw_channel() {
+    return ((rand() * 64) / 32768) & 0x1F;
+}
+
+int draw_color() {
+    if (grayscale != 0) {
+        const int v = draw_channel();
+        return v * 1024 + v * 32 + v;
+    }
+    const int red = draw_channel();
+    const int green = draw_channel();
+    const int blue = draw_channel();
+    return make_color(red, green, blue);
+}
+
+} // namespace
+
+void seed_screen(int xs, int ys, int xc, int yc) {
+    const auto xlen = static_cast<std::int16_t>(xc - xs);
+    const auto ylen = static_cast<std::int16_t>(yc - ys);
+    for (int y = 0; y <= ylen; ++y) {
+        for (int x = 0; x <= xlen; ++x) {
+            const int color = draw_color();
+            plot4(static_cast<std::int16_t>(xs + x), static_cast<std::int16_t>(ys + y), color);
+        }
+    }
+}
+
+} // namespace ca32k

@@ -1,0 +1,18 @@
+// The generation sweep and the key poll.
+#pragma once
+
+#include "automaton/filter.h"
+
+namespace ca32k {
+
+// Key codes: 0 no key, 1-255 a character code, 256 + scan code for a key without a character.
+constexpr int kKeyCodeForScanCode = 256;
+
+// One poll of the keyboard; 0 when no keystroke waits. Never waits.
+int getkey();
+
+// Rewrites the window in place, one generation a sweep, polling the keyboard after each
+// complete sweep; returns the key code of the first key found.
+int do_ca(int xs, int ys, int xc, int yc, FILTER* filter);
+
+} // namespace ca32k

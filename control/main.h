@@ -1,0 +1,14 @@
+// The system's entry point.
+#pragma once
+
+namespace ca32k {
+
+// Reads the command line, starts graphics mode, records the screen's extent and colour range
+// and runs the automaton. Never returns: the process ends with 0 after Esc, 1 after a
+// graphics failure, 255 for a mode choice outside 1-3.
+[[noreturn]] void main(int argc, const char* const* argv);
+
+// The start-up steps after the command line: init_graphics, then maxcolors, maxx, maxy.
+void start_graphics();
+
+} // namespace ca32k

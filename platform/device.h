@@ -1,0 +1,38 @@
+// A device shows the framebuffer and brings keystrokes in: a window, a terminal, a web page or
+// nothing at all (headless). The graphics kernel opens one in initgraph and closes it in
+// restorecrtmode; the keyboard service asks it for keystrokes at every key poll.
+#pragma once
+
+#include <memory>
+
+namespace ca32k {
+
+class Device {
+  public:
+    virtual ~Device() = default;
+
+    // Called at every key poll (once per sweep): present the framebuffer if a display refresh
+    // has passed since the last present, and move waiting keystrokes into the keyboard buffer
+    // without blocking.
+    virtual void poll() = 0;
+
+    // Called when the system must wait for a keystroke: present, then block until at least one
+    // keystroke is in the keyboard buffer or a close is requested.
+    virtual void wait_for_key() = 0;
+
+    // The user asked to end the program (a window's close button, a signal).
+    virtual bool close_requested() const = 0;
+};
+
+// Opens a device for a screen of the given size. On failure returns null and sets `error` to
+// the graphics error code for initgraph (grNotDetected, grInvalidMode, ...).
+using DeviceOpener = std::unique_ptr<Device> (*)(int width, int height, int& error);
+
+// Which device initgraph opens. Set by the program's entry point or a tool; unset, initgraph
+// fails with grNotDetected.
+void set_device_opener(DeviceOpener opener);
+
+// The device open now, or null in text mode.
+Device* current_device();
+
+} // namespace ca32k

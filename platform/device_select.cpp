@@ -1,0 +1,84 @@
+#include "platform/device_select.h"
+
+#include "platform/graphics.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#ifdef CA32K_WITH_SDL
+#include "platform/sdl/sdl_device.h"
+#endif
+#ifdef CA32K_WITH_TERMINAL
+#include "platform/terminal/terminal_device.h"
+#endif
+
+namespace ca32k {
+
+namespace {
+
+std::unique_ptr<Device> open_sdl(int width, int height, int& error) {
+#ifdef CA32K_WITH_SDL
+    return open_sdl_device(width, height, error);
+#else
+    (void)width;
+    (void)height;
+    error = grNotDetected;
+    return nullptr;
+#endif
+}
+
+std::unique_ptr<Device> open_terminal(int width, int height, int& error) {
+#ifdef CA32K_WITH_TERMINAL
+    return open_terminal_device(width, height, error);
+#else
+    (void)width;
+    (void)height;
+    error = grNotDetected;
+    return nullptr;
+#endif
+}
+
+bool display_present() {
+#ifdef CA32K_WITH_SDL
+    return sdl_display_present();
+#else
+    return false;
+#endif
+}
+
+bool terminal_present() {
+#ifdef CA32K_WITH_TERMINAL
+    return terminal_device_possible();
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+std::unique_ptr<Device> open_display_device(int width, int height, int& error) {
+    const char* setting = std::getenv("CA32K_DEVICE");
+    const std::string_view choice = setting != nullptr ? setting : "auto";
+    if (choice == "sdl") {
+        return open_sdl(width, height, error);
+    }
+    if (choice == "terminal") {
+        return open_terminal(width, height, error);
+    }
+    if (choice != "auto" && !choice.empty()) {
+        std::fprintf(stderr, "ca32k: CA32K_DEVICE=%s is not one of auto, sdl, terminal\n", setting);
+        error = grNotDetected;
+        return nullptr;
+    }
+    if (display_present()) {
+        return open_sdl(width, height, error);
+    }
+    if (terminal_present()) {
+        return open_terminal(width, height, error);
+    }
+    error = grNotDetected;
+    return nullptr;
+}
+
+} // namespace ca32k

@@ -1,0 +1,12 @@
+// Which device shows the screen: the platform setting CA32K_DEVICE (auto, sdl, terminal).
+// auto takes an SDL window when a display is there, else the terminal when standard output is
+// one; with neither, initgraph fails with "Graphics hardware not detected".
+#pragma once
+
+#include "platform/device.h"
+
+namespace ca32k {
+
+std::unique_ptr<Device> open_display_device(int width, int height, int& error);
+
+} // namespace ca32k

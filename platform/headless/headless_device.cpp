@@ -1,0 +1,65 @@
+#include "platform/headless/headless_device.h"
+
+#include "platform/keyboard.h"
+
+#include <utility>
+
+namespace ca32k {
+
+namespace {
+
+HeadlessScript script;
+std::uint64_t presents = 0;
+
+class HeadlessDevice final : public Device {
+  public:
+    HeadlessDevice() {
+        presents = 0;
+        deliver(0);
+    }
+
+    void poll() override {
+        ++presents;
+        const std::uint64_t sweeps_done = key_polls(); // each poll follows one sweep
+        if (script.stop_after_polls && sweeps_done >= *script.stop_after_polls) {
+            throw HeadlessRunStopped{sweeps_done};
+        }
+        deliver(sweeps_done);
+    }
+
+    // Nothing more will ever be typed once the script has run out: that reads as a close.
+    void wait_for_key() override { closing_ = true; }
+
+    bool close_requested() const override { return closing_; }
+
+  private:
+    // Puts in the keystrokes due once `sweeps` sweeps have completed.
+    static void deliver(std::uint64_t sweeps) {
+        const auto [first, last] = script.keys.equal_range(sweeps);
+        for (auto it = first; it != last; ++it) {
+            keyboard_push(it->second);
+        }
+    }
+
+    bool closing_ = false;
+};
+
+std::unique_ptr<Device> open_headless(int width, int height, int& error) {
+    (void)width;
+    (void)height;
+    error = 0;
+    return std::make_unique<HeadlessDevice>();
+}
+
+} // namespace
+
+void use_headless_device(HeadlessScript new_script) {
+    script = std::move(new_script);
+    set_device_opener(open_headless);
+}
+
+std::uint64_t headless_presents() {
+    return presents;
+}
+
+} // namespace ca32k

@@ -1,0 +1,77 @@
+#include "platform/keyboard.h"
+
+#include "platform/device.h"
+
+namespace ca32k {
+
+namespace {
+// A ring of keystrokes, as the BIOS keeps them.
+std::uint16_t buffer[kKeyboardBufferSize];
+int head = 0; // next keystroke to read
+int count = 0;
+std::uint64_t polls = 0;
+
+constexpr std::uint16_t kEscKeystroke = 0x011B;
+
+bool device_wants_close() {
+    const Device* device = current_device();
+    return device != nullptr && device->close_requested();
+}
+} // namespace
+
+bool keyboard_push(std::uint16_t keystroke) {
+    if (count == kKeyboardBufferSize) {
+        return false;
+    }
+    buffer[(head + count) % kKeyboardBufferSize] = keystroke;
+    ++count;
+    return true;
+}
+
+int keyboard_waiting() {
+    return count;
+}
+
+void keyboard_clear() {
+    head = 0;
+    count = 0;
+    polls = 0;
+}
+
+std::uint64_t key_polls() {
+    return polls;
+}
+
+// A close request (a window's close button, a signal) reads as Esc, ahead of anything typed,
+// so the program ends at the next poll as it does for Esc.
+int bioskey(int command) {
+    Device* device = current_device();
+    if (command == 1) {
+        ++polls;
+        if (device != nullptr) {
+            device->poll();
+        }
+        if (device_wants_close()) {
+            return kEscKeystroke;
+        }
+        if (count == 0) {
+            return 0;
+        }
+        return buffer[head] == 0 ? -1 : buffer[head];
+    }
+    if (command == 0) {
+        while (count == 0 && !device_wants_close() && device != nullptr) {
+            device->wait_for_key();
+        }
+        if (device_wants_close() || count == 0) {
+            return kEscKeystroke;
+        }
+        const std::uint16_t keystroke = buffer[head];
+        head = (head + 1) % kKeyboardBufferSize;
+        --count;
+        return keystroke;
+    }
+    return 0;
+}
+
+} // namespace ca32k

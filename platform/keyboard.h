@@ -1,0 +1,25 @@
+// The keyboard service: a BIOS-style buffer of 16-bit keystrokes (scan code in the high byte,
+// character code in the low byte) and the two BIOS functions the system calls.
+#pragma once
+
+#include <cstdint>
+
+namespace ca32k {
+
+constexpr int kKeyboardBufferSize = 15;
+
+// 1: is a keystroke waiting? 0 if not, else its code, or -1 when that code is 0.
+// 0: remove and return the next keystroke, waiting for one if none is waiting.
+// Every call with 1 is a key poll: the open device presents and delivers its keystrokes.
+int bioskey(int command);
+
+// Devices put keystrokes in here. A keystroke arriving when the buffer is full is dropped
+// (returns false).
+bool keyboard_push(std::uint16_t keystroke);
+int keyboard_waiting(); // number of keystrokes in the buffer
+void keyboard_clear();
+
+// How many key polls (bioskey(1) calls) have happened since the last initgraph.
+std::uint64_t key_polls();
+
+} // namespace ca32k
