@@ -17,7 +17,8 @@ class Device {
     virtual void poll() = 0;
 
     // Called when the system must wait for a keystroke: present, then block until at least one
-    // keystroke is in the keyboard buffer or a close is requested.
+    // keystroke is in the keyboard buffer, Pause was pressed (keyboard_pause_pressed), or a close
+    // is requested. Returning early now and then is harmless: callers check and call again.
     virtual void wait_for_key() = 0;
 
     // The user asked to end the program (a window's close button, a signal).

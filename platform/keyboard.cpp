@@ -10,6 +10,7 @@ std::uint16_t buffer[kKeyboardBufferSize];
 int head = 0; // next keystroke to read
 int count = 0;
 std::uint64_t polls = 0;
+bool paused = false;
 
 constexpr std::uint16_t kEscKeystroke = 0x011B;
 
@@ -36,6 +37,14 @@ void keyboard_clear() {
     head = 0;
     count = 0;
     polls = 0;
+    paused = false;
+}
+
+void keyboard_pause_pressed() {
+    paused = !paused;
+}
+bool keyboard_paused() {
+    return paused;
 }
 
 std::uint64_t key_polls() {
@@ -50,6 +59,13 @@ int bioskey(int command) {
         ++polls;
         if (device != nullptr) {
             device->poll();
+            while (paused && !device_wants_close()) {
+                count = 0; // what is typed during a pause never reaches the program
+                device->wait_for_key();
+            }
+            if (paused) {
+                count = 0;
+            }
         }
         if (device_wants_close()) {
             return kEscKeystroke;

@@ -19,6 +19,12 @@ bool keyboard_push(std::uint16_t keystroke);
 int keyboard_waiting(); // number of keystrokes in the buffer
 void keyboard_clear();
 
+// The Pause key, which the keyboard service handles itself as the PC's did: the program is held
+// at the next key poll, keys typed meanwhile are discarded, and Pause again lets it go on.
+// Devices call this when Pause is pressed.
+void keyboard_pause_pressed();
+bool keyboard_paused();
+
 // How many key polls (bioskey(1) calls) have happened since the last initgraph.
 std::uint64_t key_polls();
 

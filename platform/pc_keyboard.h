@@ -11,14 +11,15 @@
 namespace ca32k {
 
 struct PcKeyPress {
-    int scan_code = 0;       // set-1 scan code of the key's US-layout position, 0 if none
-    bool grey = false;       // a grey (extended) key: the cursor block, not the keypad
-    bool keypad = false;     // a key of the numeric keypad
+    int scan_code = 0;   // set-1 scan code of the key's US-layout position, 0 if none
+    bool grey = false;   // a grey (extended) key: the cursor block, not the keypad
+    bool keypad = false; // a key of the numeric keypad
     bool shift = false;
     bool ctrl = false;
     bool alt = false;
     bool num_lock = false;
-    char32_t character = 0;  // the character the press typed (Shift and Caps Lock applied), 0 if none
+    char32_t character =
+        0; // the character the press typed (Shift and Caps Lock applied), 0 if none
 };
 
 // The keystroke for a press, or nullopt when the PC's read function drops it (Alt+Esc, F11,

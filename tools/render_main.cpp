@@ -1,7 +1,7 @@
 // ca32k-render: runs the system headless and writes the screen it ends with.
 #include "tools/headless_run.h"
 #include "tools/key_script.h"
-#include "tools/screen_files.h"
+#include "platform/screen_files.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,4 +1,4 @@
-#include "tools/screen_files.h"
+#include "platform/screen_files.h"
 
 #include <cerrno>
 #include <cstdio>
