@@ -24,16 +24,27 @@ void stop_sdl_video() {
     }
 }
 
+namespace {
+bool set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+} // namespace
+
 bool sdl_display_present() {
+    // Without a desktop session SDL would still probe (and some of its drivers complain on
+    // standard error), or start on the console's framebuffer: no display for a window, and
+    // the terminal serves better there.
+    const bool chosen = set("SDL_VIDEODRIVER");
+    if (!chosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        return false;
+    }
     if (!start_sdl_video(false)) {
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string_view name = driver != nullptr ? driver : "";
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    // Without a desktop, SDL may still start on the console's framebuffer; that is no display
-    // for a window, and the terminal serves better there.
-    const bool desktop = name == "x11" || name == "wayland" || (chosen != nullptr && *chosen);
+    const bool desktop = chosen || name == "x11" || name == "wayland";
     const bool present = desktop && SDL_GetNumVideoDisplays() > 0;
     stop_sdl_video();
     return present;

@@ -1,0 +1,181 @@
+// The window device opened by the graphics kernel under SDL's offscreen video driver: events
+// pushed into SDL's queue reach the keyboard service, a close request and a signal read as
+// Esc, and the device closes and opens again.
+#include "offscreen_sdl.h"
+#include "platform/device.h"
+#include "platform/driver_image.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/sdl/sdl_device.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace ca32k {
+namespace {
+
+using testing::key_down;
+using testing::push;
+using testing::text_input;
+
+int detect_320x200() {
+    return 0;
+}
+
+class SdlDeviceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing::use_offscreen_video();
+        set_device_opener(open_sdl_device);
+        installuserdriver("Svga32k", detect_320x200);
+        registerfarbgidriver(Svga32k_fdriver);
+        start();
+    }
+    void TearDown() override { restorecrtmode(); }
+
+    static void start() {
+        std::int16_t driver = 0;
+        std::int16_t mode = 0;
+        initgraph(&driver, &mode, "");
+        ASSERT_EQ(graphresult(), grOk);
+        ASSERT_NE(current_device(), nullptr);
+    }
+    static Device& device() { return *current_device(); }
+
+    static void type(char letter) {
+        const auto scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (letter - 'a'));
+        push(key_down(scancode, letter));
+        const char text[2] = {letter, '\0'};
+        push(text_input(text));
+    }
+};
+
+TEST_F(SdlDeviceTest, KeysReachTheKeyboardBufferInOrder) {
+    type('g');
+    push(key_down(SDL_SCANCODE_HOME, SDLK_HOME));
+    push(key_down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT)); // delivers nothing
+    push(key_down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+    EXPECT_EQ(bioskey(0), 0x2267);
+    EXPECT_EQ(bioskey(0), 0x4700);
+    EXPECT_EQ(bioskey(0), 0x011B);
+    EXPECT_EQ(keyboard_waiting(), 0);
+    EXPECT_FALSE(device().close_requested());
+}
+
+TEST_F(SdlDeviceTest, AFullBufferDropsTheNewKeystrokes) {
+    const std::string letters = "abcdefghijklmnopqrst";
+    for (const char letter : letters) {
+        type(letter);
+    }
+    device().wait_for_key();
+    ASSERT_EQ(keyboard_waiting(), kKeyboardBufferSize);
+    for (int i = 0; i < kKeyboardBufferSize; ++i) {
+        EXPECT_EQ(bioskey(0) & 0xFF, letters[i]);
+    }
+}
+
+TEST_F(SdlDeviceTest, TheCloseButtonReadsAsEsc) {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    push(close);
+    device().wait_for_key();
+    EXPECT_TRUE(device().close_requested());
+    EXPECT_EQ(bioskey(1), 0x011B);
+}
+
+TEST_F(SdlDeviceTest, SigtermReadsAsEsc) {
+    type('x');
+    ASSERT_EQ(std::raise(SIGTERM), 0); // SDL turns it into its quit event
+    while (!device().close_requested()) {
+        device().wait_for_key();
+        keyboard_clear();
+    }
+    EXPECT_EQ(bioskey(1), 0x011B) << "ahead of anything typed";
+}
+
+TEST_F(SdlDeviceTest, PauseEndsAWaitAndTogglesTheHold) {
+    push(key_down(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
+    device().wait_for_key();
+    EXPECT_TRUE(keyboard_paused());
+    EXPECT_EQ(keyboard_waiting(), 0) << "Pause is no keystroke";
+    push(key_down(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
+    device().wait_for_key();
+    EXPECT_FALSE(keyboard_paused());
+}
+
+TEST_F(SdlDeviceTest, F12SavesTheScreenAndTypesNothing) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ca32k-sdl-test-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    push(key_down(SDL_SCANCODE_F12, SDLK_F12));
+    push(key_down(SDL_SCANCODE_F11, SDLK_F11));
+    type('q');
+    EXPECT_EQ(bioskey(0), 0x1071) << "F11 and F12 never reach the buffer";
+    EXPECT_TRUE(std::filesystem::exists(folder / "ca32k-0001.png"));
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(SdlDeviceTest, ClosesAndOpensAgain) {
+    restorecrtmode();
+    EXPECT_EQ(current_device(), nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "closing stops SDL's video";
+    start();
+    type('k');
+    EXPECT_EQ(bioskey(0), 0x256B);
+    restorecrtmode();
+    start();
+}
+
+class SdlDeviceOpenTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        for (const char* name : {"SDL_VIDEODRIVER", "XSCREENSAVER_WINDOW"}) {
+            unsetenv(name);
+        }
+        if (saved_display_) {
+            setenv("DISPLAY", saved_display_->c_str(), 1);
+        }
+    }
+    void forget_display() {
+        if (const char* display = std::getenv("DISPLAY")) {
+            saved_display_ = display;
+        }
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    std::optional<std::string> saved_display_;
+};
+
+TEST_F(SdlDeviceOpenTest, ADisplayIsPresentOnlyWithADesktopOrAChosenDriver) {
+    forget_display();
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_FALSE(sdl_display_present());
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_TRUE(sdl_display_present());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "looking leaves SDL stopped";
+}
+
+TEST_F(SdlDeviceOpenTest, AScreenSaverWindowThatIsNotThereIsAnInvalidMode) {
+    testing::use_offscreen_video();
+    forget_display();
+    for (const char* id : {"0x1234", "zz", "-5", "0x", "99999999999"}) {
+        setenv("XSCREENSAVER_WINDOW", id, 1);
+        int error = grOk;
+        EXPECT_EQ(open_sdl_device(320, 200, error), nullptr) << id;
+        EXPECT_EQ(error, grInvalidMode) << id;
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+} // namespace
+} // namespace ca32k
