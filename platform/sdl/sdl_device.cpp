@@ -117,15 +117,17 @@ int SdlDevice::open(std::uint32_t screensaver_window) {
 
 bool SdlDevice::open_desktop_window() {
     // Leaving full screen shows the largest whole multiple of the screen that fits, with room
-    // for the window's title bar.
+    // for the window's title bar. The window shows only once it has its renderer: a GL
+    // renderer makes SDL replace the window it was given.
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         scale = whole_scale_within(usable.w, usable.h - usable.h / 16, width_, height_);
     }
-    window_ = SDL_CreateWindow(
-        "ca32k", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_ * scale, height_ * scale,
-        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow("ca32k", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width_ * scale, height_ * scale,
+                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE |
+                                   SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         report_sdl_error("cannot open a window");
         return false;
@@ -135,6 +137,7 @@ bool SdlDevice::open_desktop_window() {
         report_sdl_error("cannot draw in the window");
         return false;
     }
+    SDL_ShowWindow(window_);
     SDL_ShowCursor(SDL_DISABLE);
     return true;
 }

@@ -1,0 +1,272 @@
+// The real program on a virtual X server with a window manager, driven as a user would: the
+// picture full screen, keys typed with xdotool, the close button, signals, and xscreensaver's
+// window. Every wait is for a condition, with a generous limit.
+#include "child_process.h"
+#include "x_session.h"
+#include "xwd_screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+
+namespace ca32k::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr WindowId kNoWindow = 0;
+constexpr auto kLimit = std::chrono::milliseconds(30s);
+
+// /V1 on the 800x600 server: 320x200 at twice its size, centred.
+constexpr int kScale = 2;
+constexpr int kPictureX = (XSession::kWidth - 320 * kScale) / 2;
+constexpr int kPictureY = (XSession::kHeight - 200 * kScale) / 2;
+
+// Every screen pixel is shown as a block of scale x scale equal pixels at (x0, y0).
+bool shown_in_whole_blocks(const Picture& picture, int x0, int y0, int width, int height,
+                           int scale) {
+    for (int y = y0; y < y0 + height * scale; ++y) {
+        for (int x = x0; x < x0 + width * scale; ++x) {
+            const int block_x = x - (x - x0) % scale;
+            const int block_y = y - (y - y0) % scale;
+            if (!(picture.at(x, y) == picture.at(block_x, block_y))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool a_picture_of_the_automaton(const Picture& picture) {
+    return four_fold_symmetric(picture) && lit_share(picture) > 0.01;
+}
+
+class WindowEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ca32k-window-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        work_ = pattern;
+        ASSERT_EQ(session_.start(true, work_), "");
+    }
+
+    void TearDown() override {
+        ca32k_.reset();
+        if (!HasFailure()) {
+            std::filesystem::remove_all(work_);
+        } else {
+            std::fprintf(stderr, "logs kept in %s\nca32k said:\n%s\n", work_.c_str(),
+                         output().c_str());
+        }
+    }
+
+    void start_ca32k(std::initializer_list<std::string> arguments,
+                     std::map<std::string, std::string> env = {}) {
+        ChildOptions options;
+        options.command = {CA32K_BINARY};
+        options.command.insert(options.command.end(), arguments);
+        options.set_env = std::move(env);
+        options.set_env["DISPLAY"] = session_.display_name();
+        for (const char* name :
+             {"CA32K_DEVICE", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XSCREENSAVER_WINDOW"}) {
+            if (options.set_env.count(name) == 0) {
+                options.unset_env.emplace_back(name);
+            }
+        }
+        options.directory = work_;
+        options.output_path = work_ + "/ca32k.log";
+        ca32k_ = std::make_unique<ChildProcess>(options);
+        ASSERT_TRUE(ca32k_->started());
+    }
+
+    std::string output() const { return read_file(work_ + "/ca32k.log"); }
+
+    // The program's window, once the window manager has it and it is mapped.
+    WindowId wait_for_window() {
+        std::optional<WindowId> window;
+        const bool shown = wait_until(
+            [&] {
+                window = session_.client_window_of(ca32k_->pid());
+                const auto geometry = window ? session_.geometry(*window) : std::nullopt;
+                return geometry && geometry->viewable;
+            },
+            kLimit);
+        EXPECT_TRUE(shown) << "no window appeared";
+        return window.value_or(kNoWindow);
+    }
+
+    bool wait_until_full_screen(WindowId window) {
+        const Geometry whole{0, 0, XSession::kWidth, XSession::kHeight, true};
+        return wait_until(
+            [&] {
+                return session_.geometry(window) == whole &&
+                       session_.has_state(window, "_NET_WM_STATE_FULLSCREEN");
+            },
+            kLimit);
+    }
+
+    // Takes screenshots until one passes the test; that one is returned.
+    std::optional<Picture> wait_for_picture(WindowId window,
+                                            const std::function<bool(const Picture&)>& test) {
+        std::optional<Picture> found;
+        wait_until(
+            [&] {
+                found = xwd_screenshot(session_.display_name(), window, work_);
+                return found && test(*found);
+            },
+            kLimit);
+        if (found && !test(*found)) {
+            found.reset();
+        }
+        return found;
+    }
+
+    void wait_for_key_focus(WindowId window) {
+        EXPECT_TRUE(wait_until([&] { return session_.active_window() == window; }, kLimit))
+            << "the window never got the key focus";
+    }
+
+    void type(const std::string& key) {
+        ChildOptions options;
+        options.command = {"xdotool", "key", key};
+        options.set_env = {{"DISPLAY", session_.display_name()}};
+        options.output_path = work_ + "/xdotool.log";
+        ChildProcess xdotool(options);
+        EXPECT_EQ(xdotool.wait_for_exit(kLimit), 0) << "xdotool key " << key;
+    }
+
+    void expect_exit_code_0_and_window_gone(WindowId window) {
+        EXPECT_EQ(ca32k_->wait_for_exit(kLimit), 0);
+        EXPECT_TRUE(wait_until([&] { return !session_.geometry(window).has_value(); }, kLimit))
+            << "the window is still there";
+        EXPECT_FALSE(session_.client_window_of(ca32k_->pid()).has_value());
+    }
+
+    XSession session_;
+    std::string work_;
+    std::unique_ptr<ChildProcess> ca32k_;
+};
+
+TEST_F(WindowEndToEnd, FullScreenPictureKeysAndEsc) {
+    start_ca32k({"/V1"});
+    const WindowId window = wait_for_window();
+    ASSERT_NE(window, kNoWindow);
+    EXPECT_TRUE(wait_until_full_screen(window)) << "the window is not full screen";
+
+    const auto colour = wait_for_picture(window, [](const Picture& picture) {
+        return a_picture_of_the_automaton(picture) && !all_grey(picture);
+    });
+    ASSERT_TRUE(colour) << "no symmetric picture in colour";
+    EXPECT_TRUE(lit_only_within(*colour, kPictureX, kPictureY, 320 * kScale, 200 * kScale))
+        << "black around the picture";
+    EXPECT_TRUE(shown_in_whole_blocks(*colour, kPictureX, kPictureY, 320, 200, kScale))
+        << "each pixel shown as an exact 2x2 block";
+
+    wait_for_key_focus(window);
+    type("g");
+    const auto grey = wait_for_picture(window, [](const Picture& picture) {
+        return a_picture_of_the_automaton(picture) && all_grey(picture);
+    });
+    ASSERT_TRUE(grey) << "g did not bring a grey picture";
+
+    type("n");
+    const auto next = wait_for_picture(window, [&](const Picture& picture) {
+        return a_picture_of_the_automaton(picture) && !(picture == *grey);
+    });
+    ASSERT_TRUE(next) << "no new picture after another key";
+    EXPECT_TRUE(all_grey(*next)) << "another key keeps the rendering";
+    EXPECT_TRUE(ca32k_->running()) << "another key is no Esc";
+
+    type("Escape");
+    expect_exit_code_0_and_window_gone(window);
+}
+
+TEST_F(WindowEndToEnd, TheCloseButtonEndsTheProgram) {
+    start_ca32k({"/V1"});
+    const WindowId window = wait_for_window();
+    ASSERT_NE(window, kNoWindow);
+    ASSERT_TRUE(wait_for_picture(window, a_picture_of_the_automaton));
+    session_.send_close_request(window);
+    expect_exit_code_0_and_window_gone(window);
+}
+
+TEST_F(WindowEndToEnd, SigintEndsTheProgramAsEscDoes) {
+    start_ca32k({"/V1"});
+    const WindowId window = wait_for_window();
+    ASSERT_NE(window, kNoWindow);
+    ASSERT_TRUE(wait_for_picture(window, a_picture_of_the_automaton));
+    ca32k_->send_signal(SIGINT);
+    expect_exit_code_0_and_window_gone(window);
+}
+
+TEST_F(WindowEndToEnd, F11SwitchesToAWindowAndBackAndF12SavesTheScreen) {
+    start_ca32k({"/V1"});
+    const WindowId window = wait_for_window();
+    ASSERT_NE(window, kNoWindow);
+    ASSERT_TRUE(wait_until_full_screen(window));
+    wait_for_key_focus(window);
+
+    type("F11");
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const auto geometry = session_.geometry(window);
+            return geometry && geometry->width == 320 * kScale &&
+                   geometry->height == 200 * kScale &&
+                   !session_.has_state(window, "_NET_WM_STATE_FULLSCREEN");
+        },
+        kLimit))
+        << "F11 did not leave full screen for a window of twice the screen's size";
+    const auto windowed = wait_for_picture(window, a_picture_of_the_automaton);
+    ASSERT_TRUE(windowed);
+    EXPECT_TRUE(shown_in_whole_blocks(*windowed, 0, 0, 320, 200, kScale));
+
+    wait_for_key_focus(window);
+    type("F11");
+    EXPECT_TRUE(wait_until_full_screen(window)) << "F11 did not go back to full screen";
+
+    wait_for_key_focus(window);
+    type("F12");
+    const std::string saved = work_ + "/ca32k-0001.png";
+    EXPECT_TRUE(wait_until(
+        [&] { return output().find("saved ca32k-0001.png") != std::string::npos; }, kLimit))
+        << "F12 saved no screenshot";
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_TRUE(ca32k_->running()) << "F11 and F12 never reach the program";
+
+    type("Escape");
+    expect_exit_code_0_and_window_gone(window);
+}
+
+TEST_F(WindowEndToEnd, DrawsIntoTheScreenSaversWindowAndEndsOnSigterm) {
+    constexpr int kWidth = 400;
+    constexpr int kHeight = 300;
+    const WindowId saver = session_.create_window(kWidth, kHeight);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", saver);
+    start_ca32k({"--root", "/V1"}, {{"XSCREENSAVER_WINDOW", id}});
+
+    const auto picture = wait_for_picture(saver, a_picture_of_the_automaton);
+    ASSERT_TRUE(picture) << "nothing symmetric drawn in the screen saver's window";
+    // 320x200 fits once: shown at its size, centred.
+    EXPECT_TRUE(lit_only_within(*picture, (kWidth - 320) / 2, (kHeight - 200) / 2, 320, 200));
+    EXPECT_FALSE(session_.client_window_of(ca32k_->pid()).has_value()) << "no window of its own";
+
+    ca32k_->send_signal(SIGTERM);
+    EXPECT_EQ(ca32k_->wait_for_exit(kLimit), 0);
+    EXPECT_TRUE(session_.geometry(saver).has_value()) << "the screen saver's window is left";
+}
+
+TEST_F(WindowEndToEnd, AScreenSaverWindowThatIsNotThereFailsGraphicsStartUp) {
+    start_ca32k({"--root", "/V1"}, {{"XSCREENSAVER_WINDOW", "0x7654321"}});
+    EXPECT_EQ(ca32k_->wait_for_exit(kLimit), 1);
+    EXPECT_NE(output().find("Graphics error: Invalid graphics mode for selected driver\n"
+                            "Press any key to halt:"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace ca32k::testing
