@@ -6,11 +6,13 @@
 #include "platform/sdl/screen_fit.h"
 #include "platform/sdl/screensaver_window.h"
 #include "platform/sdl/sdl_key_input.h"
+#include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/x11_window_check.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +26,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kAssumedRefreshRate = 60; // when the display does not tell
+// Where presenting is slow (a software renderer on a large screen), it is done less often than
+// every refresh, so that it takes at most this share of the time the sweeps get.
+constexpr int kPresentTimeShare = 4; // one quarter
 // A blocking wait wakes this often, so that the quit event of a signal is taken promptly.
 constexpr int kWaitSliceMilliseconds = 100;
 
@@ -52,7 +57,6 @@ class SdlDevice final : public Device {
     void handle(const SDL_Event& event);
     void act_on_keys();
     void refresh(Clock::time_point now);
-    void present();
     void measure_refresh_interval();
     void toggle_full_screen();
 
@@ -62,22 +66,20 @@ class SdlDevice final : public Device {
     bool screensaver_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SdlPresenter presenter_;
 
     bool closing_ = false;
     bool pause_pressed_ = false;
     bool needs_present_ = false;
     Clock::duration refresh_interval_{};
-    Clock::time_point last_refresh_{};
+    Clock::time_point next_refresh_{};
 
     SdlKeyInput keys_;
     std::vector<KeyOutcome> key_outcomes_;
 };
 
 SdlDevice::~SdlDevice() {
-    if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
-    }
+    presenter_.close();
     if (renderer_ != nullptr) {
         SDL_DestroyRenderer(renderer_);
     }
@@ -102,16 +104,12 @@ int SdlDevice::open(std::uint32_t screensaver_window) {
     if (!opened) {
         return grInvalidMode;
     }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB555, SDL_TEXTUREACCESS_STREAMING,
-                                 width_, height_);
-    if (texture_ == nullptr) {
-        report_sdl_error("cannot make a texture of the screen's size");
+    if (!presenter_.open(renderer_, width_, height_)) {
         return grInvalidMode;
     }
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     measure_refresh_interval();
-    last_refresh_ = Clock::now() - refresh_interval_; // the first poll presents
+    next_refresh_ = Clock::now(); // the first poll presents
     return grOk;
 }
 
@@ -176,7 +174,7 @@ void SdlDevice::measure_refresh_interval() {
 // Most polls end at the clock: events are taken and the screen presented once per refresh.
 void SdlDevice::poll() {
     const Clock::time_point now = Clock::now();
-    if (now - last_refresh_ < refresh_interval_) {
+    if (now < next_refresh_) {
         return;
     }
     take_events();
@@ -276,27 +274,15 @@ void SdlDevice::toggle_full_screen() {
 
 // A hidden or minimised window is not drawn. The screen saver's window is not ours to watch.
 void SdlDevice::refresh(Clock::time_point now) {
-    last_refresh_ = now;
     needs_present_ = false;
+    next_refresh_ = now + refresh_interval_;
     const Uint32 unseen = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED;
     if (!screensaver_ && (SDL_GetWindowFlags(window_) & unseen) != 0) {
         return;
     }
-    present();
-}
-
-void SdlDevice::present() {
-    SDL_UpdateTexture(texture_, nullptr, framebuffer_row(0),
-                      static_cast<int>(kernel::kStride * sizeof(std::uint16_t)));
-    int output_width = 0;
-    int output_height = 0;
-    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    const ScreenPlace place = fit_screen(output_width, output_height, width_, height_);
-    const SDL_Rect target{place.x, place.y, place.width, place.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    SDL_RenderPresent(renderer_);
+    presenter_.present();
+    const Clock::duration took = Clock::now() - now;
+    next_refresh_ = now + std::max(refresh_interval_, took * kPresentTimeShare);
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+#include "platform/sdl/sdl_presenter.h"
+
+#include "platform/graphics.h"
+#include "platform/sdl/screen_fit.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace ca32k {
+
+namespace {
+
+// A 5-bit channel widened to 8 bits, as the PNG files have it.
+constexpr std::uint32_t widen(std::uint32_t v) {
+    return (v << 3) | (v >> 2);
+}
+
+constexpr std::uint32_t xrgb8888(std::uint16_t color) {
+    return widen((color >> 10) & 31) << 16 | widen((color >> 5) & 31) << 8 | widen(color & 31);
+}
+
+} // namespace
+
+SdlPresenter::~SdlPresenter() {
+    close();
+}
+
+void SdlPresenter::close() {
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+    }
+}
+
+bool SdlPresenter::open(SDL_Renderer* renderer, int width, int height) {
+    renderer_ = renderer;
+    width_ = width;
+    height_ = height;
+    SDL_RendererInfo info{};
+    widen_to_32_bits_ =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const Uint32 format = widen_to_32_bits_ ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_RGB555;
+    texture_ = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (texture_ == nullptr) {
+        std::fprintf(stderr, "ca32k: cannot make a texture of the screen's size: %s\n",
+                     SDL_GetError());
+        return false;
+    }
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    return true;
+}
+
+void SdlPresenter::copy_framebuffer() {
+    if (!widen_to_32_bits_) {
+        SDL_UpdateTexture(texture_, nullptr, framebuffer_row(0),
+                          static_cast<int>(kernel::kStride * sizeof(std::uint16_t)));
+        return;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
+        return;
+    }
+    for (int y = 0; y < height_; ++y) {
+        const std::uint16_t* row = framebuffer_row(y);
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<char*>(pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * pitch);
+        for (int x = 0; x < width_; ++x) {
+            out[x] = xrgb8888(row[x]);
+        }
+    }
+    SDL_UnlockTexture(texture_);
+}
+
+void SdlPresenter::present() {
+    copy_framebuffer();
+    int output_width = 0;
+    int output_height = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+    const ScreenPlace place = fit_screen(output_width, output_height, width_, height_);
+    const SDL_Rect target{place.x, place.y, place.width, place.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+}
+
+} // namespace ca32k

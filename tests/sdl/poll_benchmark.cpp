@@ -1,0 +1,84 @@
+// What a key poll costs the sweep with the window device open: most polls end at the clock,
+// one per display refresh presents. Runs on the display in DISPLAY, or on SDL's offscreen
+// driver when there is none. Not a test: run it by hand (ca32k_sdl_poll_benchmark).
+#include "platform/device.h"
+#include "platform/driver_image.h"
+#include "platform/graphics.h"
+#include "platform/sdl/sdl_device.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+int detect_mode = 0;
+int detect() {
+    return detect_mode;
+}
+
+// Opens the device in a driver mode (0: 320x200, 3: 640x480, 4: 800x600) for one benchmark.
+class OpenDevice {
+  public:
+    explicit OpenDevice(int mode) {
+        detect_mode = mode;
+        ca32k::set_device_opener(ca32k::open_sdl_device);
+        ca32k::installuserdriver("Svga32k", detect);
+        ca32k::registerfarbgidriver(ca32k::Svga32k_fdriver);
+        std::int16_t driver = 0;
+        std::int16_t graph_mode = 0;
+        ca32k::initgraph(&driver, &graph_mode, "");
+        if (ca32k::graphresult() != ca32k::grOk) {
+            std::fprintf(stderr, "cannot open the window device\n");
+            std::exit(1);
+        }
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(SDL_GetRenderer(SDL_GetWindowFromID(1)), &info);
+        renderer_ = info.name != nullptr ? info.name : "?";
+    }
+    ~OpenDevice() { ca32k::restorecrtmode(); }
+    ca32k::Device& device() { return *ca32k::current_device(); }
+    const char* renderer() const { return renderer_; }
+
+  private:
+    const char* renderer_;
+};
+
+// Back-to-back polls, as a fast sweep makes them: nearly all end at the clock.
+void BM_PollBetweenRefreshes(benchmark::State& state) {
+    OpenDevice open(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        open.device().poll();
+    }
+    state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + ", " + open.renderer());
+}
+
+// A poll after a display refresh has passed: it takes the events and presents.
+void BM_PollThatPresents(benchmark::State& state) {
+    OpenDevice open(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        state.ResumeTiming();
+        open.device().poll();
+    }
+    state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + ", " + open.renderer());
+}
+
+BENCHMARK(BM_PollBetweenRefreshes)->Arg(0)->Arg(4);
+BENCHMARK(BM_PollThatPresents)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
