@@ -13,6 +13,11 @@ bool start_sdl_video(bool for_screensaver) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0"); // a present must never wait inside a sweep
     // SDL would otherwise keep resetting the screen saver, which runs us as its display.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, for_screensaver ? "1" : "0");
+    if (for_screensaver) {
+        // The software renderer must draw through X itself: SDL would otherwise draw the
+        // window's surface with GL where GL is fast, and GL draws nothing in such windows.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     SDL_SetHint(SDL_HINT_APP_NAME, "ca32k");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }

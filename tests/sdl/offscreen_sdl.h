@@ -10,9 +10,12 @@
 
 namespace ca32k::testing {
 
-// Chooses the offscreen driver for every SDL start in this test process.
+// Chooses the offscreen driver for every SDL start in this test process, with the software
+// renderer: GL would load Mesa, whose drivers leak when they are unloaded.
 inline void use_offscreen_video() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     unsetenv("XSCREENSAVER_WINDOW");
 }
 

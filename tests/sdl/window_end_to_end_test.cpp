@@ -71,6 +71,11 @@ class WindowEndToEnd : public ::testing::Test {
         options.command.insert(options.command.end(), arguments);
         options.set_env = std::move(env);
         options.set_env["DISPLAY"] = session_.display_name();
+        // In a sanitizer build, Mesa's GL drivers and D-Bus leak at exit; the device's own
+        // leaks are looked for in-process, under the software renderer.
+        const char* asan_options = std::getenv("ASAN_OPTIONS");
+        options.set_env["ASAN_OPTIONS"] =
+            (asan_options != nullptr ? std::string(asan_options) + ":" : "") + "detect_leaks=0";
         for (const char* name :
              {"CA32K_DEVICE", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XSCREENSAVER_WINDOW"}) {
             if (options.set_env.count(name) == 0) {
