@@ -3,21 +3,40 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <set>
+#include <sstream>
 
 namespace {
 
 using namespace render_test;
 
-// "--mode N", "--gray", ... from the option lines of --help.
+bool is_metavar(const std::string& word) {
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+std::string option_name(const std::string& text, std::size_t start) {
+    std::size_t end = start;
+    while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || text[end] == '-')) {
+        ++end;
+    }
+    return text.substr(start, end - start);
+}
+
+// "--mode N", "--gray", ... from the option lines of --help ("  --mode N   video mode ...").
 std::set<std::string> help_options(const std::string& help) {
     std::set<std::string> options;
-    const std::regex line(R"(^\s+(?:-h,)?(--[a-z-]+)( [A-Z]+)?(\s|$))");
-    for (const std::string& text : lines_of(help)) {
-        std::smatch match;
-        if (std::regex_search(text, match, line)) {
-            options.insert(match[1].str() + match[2].str());
+    for (const std::string& line : lines_of(help)) {
+        std::istringstream words(line);
+        std::string first;
+        std::string second;
+        words >> first >> second;
+        if (first.starts_with("-h,")) {
+            first = first.substr(3);
+        }
+        if (line.starts_with("  -") && first.starts_with("--")) {
+            options.insert(is_metavar(second) ? first + " " + second : first);
         }
     }
     return options;
@@ -27,18 +46,24 @@ std::set<std::string> help_options(const std::string& help) {
 // .BI \-\-mode " N", .B \-\-gray, .BR \-h ", " \-\-help.
 std::set<std::string> man_options(const std::string& page) {
     std::set<std::string> options;
-    const std::regex tag(R"re(^\.B[IR]? .*\\-\\-([a-z-]+)(?: " ([A-Z]+)")?)re");
+    const std::string dashes = "\\-\\-";
     bool in_options = false;
     bool after_tp = false;
-    for (const std::string& text : lines_of(page)) {
-        if (text.starts_with(".SH")) {
-            in_options = text == ".SH OPTIONS";
+    for (const std::string& line : lines_of(page)) {
+        if (line.starts_with(".SH")) {
+            in_options = line == ".SH OPTIONS";
         }
-        std::smatch match;
-        if (in_options && after_tp && std::regex_search(text, match, tag)) {
-            options.insert("--" + match[1].str() + (match[2].matched ? " " + match[2].str() : ""));
+        const std::size_t at = line.find(dashes);
+        if (in_options && after_tp && line.starts_with(".B") && at != std::string::npos) {
+            const std::string name = option_name(line, at + dashes.size());
+            const std::size_t after = at + dashes.size() + name.size();
+            std::string metavar;
+            if (line.compare(after, 2, " \"") == 0 && line.ends_with("\"")) {
+                metavar = line.substr(after + 3, line.size() - after - 4);
+            }
+            options.insert("--" + name + (is_metavar(metavar) ? " " + metavar : ""));
         }
-        after_tp = text == ".TP";
+        after_tp = line == ".TP";
     }
     return options;
 }
