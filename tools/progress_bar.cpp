@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -60,20 +61,21 @@ void ProgressBar::update(std::uint64_t done) {
 void ProgressBar::draw(std::uint64_t done, Clock::time_point now) {
     const double seconds = std::chrono::duration<double>(now - start_).count();
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-    const std::string figures =
-        " " + std::to_string(done) + "/" + std::to_string(total_) + " generations, " +
-        std::to_string(static_cast<long long>(rate + 0.5)) + "/s, " +
-        (rate > 0 ? clock_text(static_cast<double>(total_ - done) / rate) : std::string("--:--")) +
-        " left";
+    const std::string left =
+        rate > 0 ? clock_text(static_cast<double>(total_ - done) / rate) : std::string("--:--");
+    char figures[128];
+    std::snprintf(figures, sizeof figures, " %llu/%llu generations, %.0f/s, %s left",
+                  static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_),
+                  rate, left.c_str());
     const int bar_width =
-        std::clamp(terminal_columns() - static_cast<int>(figures.size()) - 3, 0, 50);
+        std::clamp(terminal_columns() - static_cast<int>(std::strlen(figures)) - 3, 0, 50);
     const int filled = static_cast<int>(static_cast<double>(bar_width) * static_cast<double>(done) /
                                         static_cast<double>(total_));
     std::string line = "\r";
     if (bar_width > 0) {
-        line += "[" + std::string(filled, '#') + std::string(bar_width - filled, '.') + "]";
+        line.append(1, '[').append(filled, '#').append(bar_width - filled, '.').append(1, ']');
     }
-    line += figures + "\033[K";
+    line.append(figures).append("\033[K");
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     shown_ = true;
