@@ -8,6 +8,7 @@
 #include "tools/screen_checksum.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -56,6 +57,9 @@ int RenderOutputs::open(std::string& error) {
         if (!check_writable(options_.video_path, created_video_file_, error)) {
             return kOutputExitCode;
         }
+        // Before any device opens: a broken pipe to ffmpeg is an error of the write, not the
+        // end of this program (ffmpeg itself starts with the first frame).
+        std::signal(SIGPIPE, SIG_IGN);
     }
     if (!options_.frames_dir.empty() &&
         !prepare_frame_directory(options_.frames_dir, options_.force, error)) {

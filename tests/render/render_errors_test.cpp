@@ -142,4 +142,16 @@ TEST(RenderErrors, FfmpegThatFailsLeavesNoVideo) {
     EXPECT_FALSE(file_exists(dir.file("run.mp4")));
 }
 
+// With nowhere to show it, --view ends as the display program does when its graphics cannot
+// start: the two messages, one key read (here the end of input), exit status 1.
+TEST(RenderErrors, ViewWithoutADisplayEndsAsTheDisplayProgramDoes) {
+    TempDir dir;
+    const Finished finished =
+        run_render({"--view", "--png", "final.png"}, dir.path(), {{"CA32K_DEVICE", "terminal"}});
+    EXPECT_EQ(finished.exit_code, 1);
+    EXPECT_EQ(finished.out,
+              "Graphics error: Graphics hardware not detected\nPress any key to halt:");
+    EXPECT_FALSE(file_exists(dir.file("final.png")));
+}
+
 } // namespace
