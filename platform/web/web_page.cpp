@@ -2,7 +2,8 @@
 
 #include <emscripten/emscripten.h>
 
-// The bodies call into ca32kPage, defined by web_page.js in the same script.
+// The bodies only call into ca32kPage, defined by web_page.js in the same script (JavaScript
+// operators would not survive clang-format).
 EM_JS(void, ca32k_page_write_console, (const char* text), { ca32kPage.write(UTF8ToString(text)); });
 EM_JS(void, ca32k_page_clear_console, (), { ca32kPage.clear(); });
 EM_JS(int, ca32k_page_show_screen, (int width, int height),
@@ -11,12 +12,12 @@ EM_JS(void, ca32k_page_show_console, (), { ca32kPage.showConsole(); });
 EM_JS(void, ca32k_page_present, (const void* rgba, int width, int height, double sweeps),
       { ca32kPage.present(rgba, width, height, sweeps); });
 EM_JS(void, ca32k_page_record_sweeps, (double sweeps), { ca32kPage.recordSweeps(sweeps); });
-EM_JS(int, ca32k_page_hidden, (), { return document.visibilityState == = "hidden" ? 1 : 0; });
+EM_JS(int, ca32k_page_hidden, (), { return ca32kPage.hidden() ? 1 : 0; });
 EM_JS(double, ca32k_page_now_ms, (), { return performance.now(); });
 EM_ASYNC_JS(void, ca32k_page_yield, (), { await ca32kPage.yieldToPage(); });
 EM_ASYNC_JS(void, ca32k_page_wait_for_input, (), { await ca32kPage.nextInput(); });
 EM_JS(void, ca32k_page_show_end, (int code), { ca32kPage.showEnd(code); });
-EM_ASYNC_JS(void, ca32k_page_halt, (), { await new Promise(() = > {}); });
+EM_ASYNC_JS(void, ca32k_page_halt, (), { await ca32kPage.never(); });
 
 namespace ca32k::page {
 

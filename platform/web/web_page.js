@@ -113,6 +113,9 @@ var ca32kPage = (() => {
       context.putImageData(imageData, 0, 0);
       presentedSweeps = sweeps;
     },
+    hidden() {
+      return document.visibilityState === "hidden";
+    },
     recordSweeps(count) {
       sweeps = count;
     },
@@ -126,6 +129,9 @@ var ca32kPage = (() => {
       return new Promise((wake) => {
         inputWaiter = wake;
       });
+    },
+    never() {
+      return new Promise(() => {});
     },
     showEnd(code) {
       running = false;
