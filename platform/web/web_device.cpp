@@ -99,7 +99,9 @@ std::unique_ptr<Device> open_web_device(int width, int height, int& error) {
 
 void web_device_key_pressed(const WebKeyEvent& event) {
     if (event.code == "Pause") {
-        keyboard_pause_pressed();
+        if (!event.repeat) { // held down, it acts once
+            keyboard_pause_pressed();
+        }
         return;
     }
     if (const auto keystroke = pc_keystroke(web_key_press(event))) {

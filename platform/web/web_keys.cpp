@@ -183,11 +183,20 @@ PcKeyPress web_key_press(const WebKeyEvent& event) {
                      key->kind == KeyKind::grey_modifier;
         press.keypad = key->kind == KeyKind::keypad || key->kind == KeyKind::grey_keypad;
     }
+    const char32_t character = web_key_character(event.key);
     press.shift = event.shift;
-    press.ctrl = event.ctrl;
-    press.alt = event.alt;
     press.num_lock = event.num_lock;
-    press.character = web_key_character(event.key);
+    if (event.alt_graph && character != 0) {
+        press.character = character;
+    } else if (event.ctrl || event.alt) {
+        press.ctrl = event.ctrl;
+        press.alt = event.alt;
+        if ((character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z')) {
+            press.character = character | 0x20; // the letter, as the key gives it without Shift
+        }
+    } else {
+        press.character = character;
+    }
     return press;
 }
 

@@ -15,10 +15,14 @@ struct WebKeyEvent {
     bool ctrl = false;
     bool alt = false;
     bool num_lock = false;
+    bool alt_graph = false; // AltGr held: with Ctrl and Alt on some systems, it types characters
+    bool repeat = false;    // the key is held down and repeats
 };
 
 // The press for the PC keystroke table: the key's set-1 scan code and kind, the modifiers and
-// the character typed.
+// the character. A press with Ctrl or Alt is a combination and carries only the letter the key
+// is (the table takes any other key by its position); a character typed with AltGr is typed,
+// not a combination.
 PcKeyPress web_key_press(const WebKeyEvent& event);
 
 // The one character that `key` holds (a key that types text), 0 for a key name such as

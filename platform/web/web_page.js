@@ -58,17 +58,20 @@ var ca32kPage = (() => {
     resume();
   };
 
-  const modifierBits = (event) =>
+  const pressFlags = (event) =>
     (event.shiftKey ? 1 : 0) |
     (event.ctrlKey ? 2 : 0) |
     (event.altKey ? 4 : 0) |
-    (event.getModifierState("NumLock") ? 8 : 0);
+    (event.getModifierState("NumLock") ? 8 : 0) |
+    (event.getModifierState("AltGraph") ? 16 : 0) |
+    (event.repeat ? 32 : 0);
 
   window.addEventListener("keydown", (event) => {
     if (event.code === "F11" || event.code === "F12") return; // the browser's own
     if (!running) return;
     event.preventDefault();
-    ccall("ca32k_web_key", null, ["string", "string", "number"], [event.code, event.key, modifierBits(event)]);
+    const args = [event.code, event.key, pressFlags(event)];
+    ccall("ca32k_web_key", null, ["string", "string", "number"], args);
     if (inputWaiter) {
       const wake = inputWaiter;
       inputWaiter = null;
