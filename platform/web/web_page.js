@@ -75,6 +75,7 @@ var ca32kPage = (() => {
     if (inputWaiter) {
       const wake = inputWaiter;
       inputWaiter = null;
+      panel.classList.remove("waiting");
       wake();
     }
   });
@@ -129,6 +130,7 @@ var ca32kPage = (() => {
       });
     },
     nextInput() {
+      panel.classList.add("waiting");
       return new Promise((wake) => {
         inputWaiter = wake;
       });
@@ -138,6 +140,7 @@ var ca32kPage = (() => {
     },
     showEnd(code) {
       running = false;
+      panel.classList.remove("waiting");
       const text = panel.textContent;
       const separator = text === "" || text.endsWith("\n") ? "" : "\n";
       panel.textContent = text + separator + "Program ended (exit code " + code + ").";

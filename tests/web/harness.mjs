@@ -12,7 +12,7 @@ const repo = path.resolve(here, "../..");
 // The built page (index.html, ca32k.js, ca32k.wasm) and the native ca32k-render.
 export const pageDir = path.resolve(process.env.CA32K_WEB_DIR ?? path.join(repo, "build/web/web"));
 export const renderTool = path.resolve(
-  process.env.CA32K_RENDER ?? path.join(repo, "build/native/ca32k-render"),
+  process.env.CA32K_RENDER ?? path.join(repo, "build/release/ca32k-render"),
 );
 
 const contentTypes = {
