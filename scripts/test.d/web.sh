@@ -8,7 +8,9 @@ scripts/install-deps.sh
 # The npm client: part of some Node.js packages, Debian's own npm package where it is not.
 if ! command -v npm >/dev/null; then
   sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+  fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm >/dev/null
 fi
 export NODE_PATH=/usr/share/nodejs # emscripten's tools find Debian's JavaScript modules here
