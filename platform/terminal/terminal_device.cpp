@@ -112,6 +112,9 @@ class TerminalDevice final : public Device {
             }
             expire_escape(now);
             writer_.resume();
+            if (frame_dropped_ && !writer_.busy()) {
+                present(now); // the screen as it stands now, not as it was when the frame began
+            }
         }
     }
 
@@ -201,9 +204,11 @@ class TerminalDevice final : public Device {
             writer_.resume();
             if (writer_.busy()) {
                 writer_.count_dropped_frame();
+                frame_dropped_ = true;
                 return;
             }
         }
+        frame_dropped_ = false;
         frame_.clear();
         if (layout_.too_small) {
             encoder_.encode_too_small(layout_, frame_);
@@ -291,6 +296,7 @@ class TerminalDevice final : public Device {
     bool closing_ = false;
     bool woken_ = false;
     bool kitty_ = false;
+    bool frame_dropped_ = false;
     bool attributes_answered_ = false;
     std::string deferred_messages_;
 };

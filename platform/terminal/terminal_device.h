@@ -7,7 +7,7 @@
 
 namespace ca32k {
 
-// False when the terminal cannot be used (its modes cannot be read or set, a CA32K_COLORS of
+// Null when the terminal cannot be used (its modes cannot be read or set, a CA32K_COLORS of
 // an unknown value): a line on standard error says why and `error` is grNotDetected.
 std::unique_ptr<Device> open_terminal_device(int width, int height, int& error);
 
