@@ -77,6 +77,9 @@ class TerminalDevice final : public Device {
         const Clock::time_point now = Clock::now();
         read_input(now);
         expire_escape(now);
+        if (writer_.busy()) {
+            writer_.resume(); // the rest of a frame the terminal could not take at once
+        }
         if (now >= next_present_) {
             present(now);
         }
