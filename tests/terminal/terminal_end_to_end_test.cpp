@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,10 +31,15 @@ const std::string kHalfBlock = "\u2580";
 const std::string kKittyPause = "\x1b[57362u";
 
 // The pane's shell runs the program, then shows how it ended and the terminal's modes.
-std::string program(const std::string& arguments) {
-    return "ulimit -c 0; CA32K_DEVICE=terminal CA32K_COLORS=truecolor " +
+std::string program(const std::string& arguments, const std::string& colors = "truecolor") {
+    return "ulimit -c 0; CA32K_DEVICE=terminal CA32K_COLORS=" + colors + " " +
            shell_quote(CA32K_BINARY) + " " + arguments +
            "; echo \"EXIT=$?\"; stty -a; exec sleep 600";
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The picture's cells, row by row, with the rows and columns around it left out.
@@ -127,8 +135,9 @@ std::string joined(const std::vector<std::string>& lines) {
 
 class TerminalEndToEnd : public ::testing::Test {
   protected:
-    void start(const std::string& arguments, int columns = 60, int rows = 20) {
-        pane_ = std::make_unique<TmuxPane>(columns, rows, program(arguments));
+    void start(const std::string& arguments, int columns = 60, int rows = 20,
+               const std::string& colors = "truecolor") {
+        pane_ = std::make_unique<TmuxPane>(columns, rows, program(arguments, colors));
     }
 
     void answer_menu_and_wait_for_picture() {
@@ -155,19 +164,19 @@ class TerminalEndToEnd : public ::testing::Test {
 
     // The program has ended with `exit_line`, and the terminal is back in text mode with its
     // modes as before and the screen from before graphics mode.
-    void expect_terminal_restored(const std::string& exit_line) {
+    void expect_terminal_restored(const std::string& exit_line, bool menu_shown = true) {
         std::vector<std::string> lines;
         ASSERT_TRUE(wait_until([&] {
             lines = pane_->text(true);
             for (const std::string& line : lines) {
-                if (line.rfind("EXIT=", 0) == 0) {
+                if (line.find("EXIT=") != std::string::npos) {
                     return joined(lines).find("min = ") != std::string::npos; // stty -a is out
                 }
             }
             return false;
         })) << joined(lines);
-        EXPECT_NE(joined(lines).find("\n" + exit_line + "\n"), std::string::npos) << joined(lines);
-        for (std::size_t i = 1; i < kMenu.size() - 1; ++i) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), exit_line), lines.end()) << joined(lines);
+        for (std::size_t i = 1; menu_shown && i < kMenu.size() - 1; ++i) {
             EXPECT_EQ(lines[i], kMenu[i]) << "the text screen came back";
         }
         const std::set<std::string> modes = words(lines);
@@ -299,6 +308,67 @@ TEST_F(TerminalEndToEnd, TooSmallShowsANoticeAndAResizeBringsThePicture) {
         lines = pane_->text();
         return joined(lines).find("EXIT=0\n") != std::string::npos;
     })) << joined(lines);
+}
+
+// A terminal that answers the kitty keyboard query gets the protocol turned on, and off again
+// at the end; its Esc key comes as a sequence of its own.
+TEST_F(TerminalEndToEnd, KittyKeyboardProtocolIsTurnedOnAndOff) {
+    start("/V1");
+    const std::string output = pane_->directory() + "/output";
+    pane_->run({"pipe-pane", "-t", "0", "cat > " + shell_quote(output)});
+    ASSERT_TRUE(wait_until([&] { return file_text(output).find("\u2580") != std::string::npos; }));
+    pane_->send_bytes("\x1b[?1u"); // the answer a kitty-speaking terminal gives
+    EXPECT_TRUE(wait_until([&] { return file_text(output).find("\x1b[>1u") != std::string::npos; }))
+        << "the protocol is turned on";
+    pane_->send_bytes("\x1b[27u");
+    expect_terminal_restored("EXIT=0", false);
+    const std::string all = file_text(output);
+    EXPECT_NE(all.find("\x1b[<u", all.find("\x1b[>1u")), std::string::npos) << "and off again";
+}
+
+TEST_F(TerminalEndToEnd, PaletteColoursWhenAsked) {
+    start("/V1", 60, 20, "256");
+    ASSERT_TRUE(wait_until([&] {
+        const Picture picture = picture_of(pane_->cells());
+        return symmetric(picture) && (picture[0][0].fg & 0x1000000) != 0;
+    })) << "the picture in palette colours";
+    pane_->send_keys({"g"});
+    ASSERT_TRUE(wait_until([&] {
+        const Picture picture = picture_of(pane_->cells());
+        for (const auto& row : picture) {
+            for (const PaneCell& cell : row) {
+                for (const std::uint32_t colour : {cell.fg & 0xFF, cell.bg & 0xFF}) {
+                    const bool grey = colour >= 232 || colour == 16 || colour == 59 ||
+                                      colour == 102 || colour == 145 || colour == 188 ||
+                                      colour == 231;
+                    if (!grey) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return symmetric(picture);
+    })) << "every palette colour grey";
+    pane_->send_keys({"Escape"});
+    expect_terminal_restored("EXIT=0", false);
+}
+
+// When the terminal cannot be used, the start-up failure path runs and the terminal is as it
+// was.
+TEST_F(TerminalEndToEnd, UnusableSettingEndsThroughTheStartUpFailure) {
+    start("", 60, 20, "16");
+    ASSERT_TRUE(wait_until(
+        [&] { return pane_->text().size() >= kMenu.size() && pane_->text()[7] == ">"; }));
+    pane_->send_keys({"1", "Enter"});
+    ASSERT_TRUE(wait_until([&] {
+        return joined(pane_->text()).find("Press any key to halt:") != std::string::npos;
+    })) << joined(pane_->text());
+    const std::string text = joined(pane_->text());
+    EXPECT_NE(text.find("ca32k: CA32K_COLORS=16 is not one of truecolor, 256\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("Graphics error: Graphics hardware not detected\n"), std::string::npos);
+    pane_->send_keys({"x"});
+    expect_terminal_restored("Press any key to halt:EXIT=1");
 }
 
 } // namespace

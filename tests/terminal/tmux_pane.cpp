@@ -39,11 +39,10 @@ std::vector<std::string> split_lines(const std::string& text) {
     return lines;
 }
 
-// One line of capture-pane -e: SGR sequences and UTF-8 characters.
-std::vector<PaneCell> parse_line(const std::string& line) {
+// One line of capture-pane -e: SGR sequences and UTF-8 characters. tmux carries colours from
+// one line on to the next without repeating them, so `fg` and `bg` go on across lines.
+std::vector<PaneCell> parse_line(const std::string& line, std::uint32_t& fg, std::uint32_t& bg) {
     std::vector<PaneCell> cells;
-    std::uint32_t fg = PaneCell::kDefault;
-    std::uint32_t bg = PaneCell::kDefault;
     for (std::size_t i = 0; i < line.size();) {
         if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
             std::size_t end = i + 2;
@@ -154,8 +153,10 @@ std::vector<std::string> TmuxPane::text(bool with_history) const {
 
 PaneRows TmuxPane::cells() const {
     PaneRows rows;
+    std::uint32_t fg = PaneCell::kDefault;
+    std::uint32_t bg = PaneCell::kDefault;
     for (const std::string& line : split_lines(run({"capture-pane", "-p", "-e", "-t", "0"}))) {
-        rows.push_back(parse_line(line));
+        rows.push_back(parse_line(line, fg, bg));
     }
     return rows;
 }
