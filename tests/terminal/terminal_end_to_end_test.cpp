@@ -72,12 +72,14 @@ bool symmetric(const Picture& picture) {
         return false;
     }
     const std::size_t wide = picture[0].size();
-    for (std::size_t r = 0; r < picture.size(); ++r) {
-        const auto& row = picture[r];
-        const auto& mirror = picture[picture.size() - 1 - r];
+    for (const auto& row : picture) {
         if (row.size() != wide || wide < 8) {
             return false;
         }
+    }
+    for (std::size_t r = 0; r < picture.size(); ++r) {
+        const auto& row = picture[r];
+        const auto& mirror = picture[picture.size() - 1 - r];
         for (std::size_t c = 0; c < wide; ++c) {
             if (row[c] != row[wide - 1 - c] || row[c].fg != mirror[c].bg) {
                 return false;
