@@ -355,6 +355,20 @@ TEST_F(TerminalEndToEnd, PaletteColoursWhenAsked) {
     expect_terminal_restored("EXIT=0", false);
 }
 
+// F12 saves the screen and is no key for the program; the line naming the file waits until the
+// terminal is back to text.
+TEST_F(TerminalEndToEnd, F12SavesTheScreen) {
+    start("/V1");
+    wait_for_picture(colourful, "coloured picture");
+    const std::string saved = pane_->directory() + "/ca32k-0001.png";
+    pane_->send_keys({"F12"});
+    ASSERT_TRUE(wait_until([&] { return file_text(saved).size() > 100; })) << saved;
+    EXPECT_EQ(file_text(saved).substr(1, 3), "PNG");
+    pane_->send_keys({"Escape"});
+    expect_terminal_restored("EXIT=0", false);
+    EXPECT_EQ(pane_->text(true)[0], "ca32k: saved ca32k-0001.png");
+}
+
 // When the terminal cannot be used, the start-up failure path runs and the terminal is as it
 // was.
 TEST_F(TerminalEndToEnd, UnusableSettingEndsThroughTheStartUpFailure) {
