@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_video.h"
 
 #include "platform/sdl/sdl_device.h"
+#include "platform/sdl/x11_display_loss.h"
 
 #include <SDL.h>
 
@@ -19,11 +20,19 @@ bool start_sdl_video(bool for_screensaver) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     SDL_SetHint(SDL_HINT_APP_NAME, "ca32k");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::string_view(driver) == "x11") {
+        end_process_when_display_lost();
+    }
+    return true;
 }
 
 void stop_sdl_video() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    stop_ending_process_when_display_lost();
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
         SDL_Quit(); // frees what SDL keeps besides its subsystems
     }

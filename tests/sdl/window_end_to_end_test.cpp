@@ -246,6 +246,16 @@ TEST_F(WindowEndToEnd, F11SwitchesToAWindowAndBackAndF12SavesTheScreen) {
     expect_exit_code_0_and_window_gone(window);
 }
 
+TEST_F(WindowEndToEnd, TheEndOfTheSessionEndsTheProgram) {
+    start_ca32k({"/V1"});
+    const WindowId window = wait_for_window();
+    ASSERT_NE(window, kNoWindow);
+    ASSERT_TRUE(wait_for_picture(window, a_picture_of_the_automaton));
+    session_.stop_server();
+    EXPECT_EQ(ca32k_->wait_for_exit(kLimit), 1) << "the program ended as its display went away";
+    EXPECT_NE(output().find("ca32k: the display has gone away"), std::string::npos);
+}
+
 TEST_F(WindowEndToEnd, DrawsIntoTheScreenSaversWindowAndEndsOnSigterm) {
     constexpr int kWidth = 400;
     constexpr int kHeight = 300;

@@ -57,8 +57,13 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 }
 
 XSession::~XSession() {
+    stop_server();
+}
+
+void XSession::stop_server() {
     if (display_ != nullptr) {
         XCloseDisplay(display_);
+        display_ = nullptr;
     }
     window_manager_.reset();
     server_.reset();
