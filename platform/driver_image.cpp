@@ -16,7 +16,7 @@ const char* driver_image_name(const void* image) {
         return nullptr;
     }
     const char* bytes = static_cast<const char*>(image);
-    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
+    if (std::strncmp(bytes, kMagic, sizeof kMagic) != 0) { // stops at the first difference
         return nullptr;
     }
     return bytes + sizeof kMagic;

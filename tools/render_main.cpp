@@ -1,7 +1,7 @@
 // ca32k-render: runs the system headless and writes the screen it ends with.
+#include "platform/screen_files.h"
 #include "tools/headless_run.h"
 #include "tools/key_script.h"
-#include "platform/screen_files.h"
 
 #include <CLI/CLI.hpp>
 
@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
                    "window factor, as /W gives it (0 or more; 1 and above act as 0.9)");
     app.add_flag("--gray", options.gray, "start in grey, as /G does");
     app.add_option("--generations", options.generations,
-                   "stop once this many sweeps have completed (0: the first seeded pattern)");
+                   "stop once this many sweeps have completed (0: the first seeded pattern)")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--keys", options.keys,
                    "keystrokes as N:KEY,... each due once N sweeps have completed");
     app.add_option("--raw", options.raw_path,

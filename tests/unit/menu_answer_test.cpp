@@ -1,0 +1,132 @@
+#include "control/globals.h"
+#include "control/graphics_startup.h"
+#include "platform/console.h"
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace ca32k {
+namespace {
+
+// Puts `input` on standard input (a pipe, closed after it) for the duration of a test, and
+// keeps standard output away from the test's own output.
+class StandardInput {
+  public:
+    explicit StandardInput(const std::string& input) {
+        saved_in_ = dup(STDIN_FILENO);
+        saved_out_ = dup(STDOUT_FILENO);
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        EXPECT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        close(fds[1]);
+        dup2(fds[0], STDIN_FILENO);
+        close(fds[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    ~StandardInput() {
+        dup2(saved_in_, STDIN_FILENO);
+        dup2(saved_out_, STDOUT_FILENO);
+        close(saved_in_);
+        close(saved_out_);
+    }
+    // What is left unread on standard input.
+    static std::string rest() {
+        std::string left;
+        char c = 0;
+        while (read(STDIN_FILENO, &c, 1) == 1) {
+            left += c;
+        }
+        return left;
+    }
+
+  private:
+    int saved_in_ = -1;
+    int saved_out_ = -1;
+};
+
+// The driver mode DetectVGA32k answers for a menu answer, or nullopt when it ends the process
+// (with exit code 255).
+std::optional<int> detect_with_answer(const std::string& answer, std::string* rest = nullptr) {
+    reset_globals();
+    set_exit_handler(throw_process_exit);
+    StandardInput input(answer);
+    std::optional<int> mode;
+    try {
+        mode = DetectVGA32k();
+    } catch (const ProcessExit& exit) {
+        EXPECT_EQ(exit.code, 255);
+    }
+    if (rest != nullptr) {
+        *rest = StandardInput::rest();
+    }
+    set_exit_handler(nullptr);
+    return mode;
+}
+
+TEST(MenuAnswer, ChoosesTheDriverMode) {
+    const std::pair<const char*, int> cases[] = {
+        {"1\n", 0},      {"2\n", 3},     {"3\n", 4},        {"   3\n", 4},
+        {"2abc\n", 3},   {"65537\n", 0}, {"-65535\n", 0},   {"\n\n\n2\n", 3},
+        {"\t \r\n1", 0}, {"+2", 3},      {"4294901761", 0}, {"0000003", 4},
+    };
+    for (const auto& [answer, mode] : cases) {
+        EXPECT_EQ(detect_with_answer(answer), mode) << "answer '" << answer << "'";
+    }
+}
+
+TEST(MenuAnswer, EndsTheProcessForAnythingElse) {
+    for (const char* answer : {"0\n", "4\n", "-1\n", "abc\n", "", "\n\n", "-", "+\n", "- 2\n",
+                               "4294967296\n", "99999999999\n", "-99999999999\n", "65536"}) {
+        EXPECT_EQ(detect_with_answer(answer), std::nullopt) << "answer '" << answer << "'";
+    }
+}
+
+TEST(MenuAnswer, TheRestOfTheLineIsNeverRead) {
+    std::string rest;
+    EXPECT_EQ(detect_with_answer("2abc\nmore\n", &rest), 3);
+    EXPECT_EQ(rest, "bc\nmore\n") << "reading stops right after the first character that ends "
+                                     "the number";
+}
+
+TEST(MenuAnswer, AModeFromTheCommandLineAsksNothing) {
+    std::string rest;
+    reset_globals();
+    vmode = 2;
+    {
+        StandardInput input("3\n");
+        EXPECT_EQ(DetectVGA32k(), 3);
+        rest = StandardInput::rest();
+    }
+    EXPECT_EQ(rest, "3\n");
+}
+
+TEST(ConsoleIntegerRead, SaturatesAbove32Bits) {
+    const std::pair<const char*, int> cases[] = {
+        {"4294967295", -1},
+        {"4294967296", 2147483647},
+        {"-4294967296", INT32_MIN},
+        {"3000000000", -1294967296},
+        {"-1", -1},
+        {"2147483648", INT32_MIN},
+    };
+    for (const auto& [text, value] : cases) {
+        StandardInput input(text);
+        int read_value = 12345;
+        ASSERT_TRUE(console_read_int(read_value)) << text;
+        EXPECT_EQ(read_value, value) << text;
+    }
+    StandardInput empty("  \n");
+    int untouched = 12345;
+    EXPECT_FALSE(console_read_int(untouched));
+    EXPECT_EQ(untouched, 12345);
+}
+
+} // namespace
+} // namespace ca32k
