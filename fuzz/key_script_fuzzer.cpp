@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(error.empty(), "an accepted script leaves the error alone");
-    check(text.empty() || keys.size() >= 1, "an accepted script has a keystroke");
+    check(text.empty() || !keys.empty(), "an accepted script has a keystroke");
 
     Keys again;
     check(ca32k::parse_key_script(written_out(keys), again, error), "the written-out script reads");

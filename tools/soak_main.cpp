@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,7 +39,7 @@ long status_kib(const std::string& field) {
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind(field + ":", 0) == 0) {
-            return std::stol(line.substr(field.size() + 1));
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
         }
     }
     return -1;
@@ -50,12 +51,16 @@ struct Memory {
 };
 
 long open_descriptors() {
+    std::error_code error;
+    std::filesystem::directory_iterator entries("/proc/self/fd", error);
+    if (error) {
+        return -1;
+    }
     long count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        (void)entry;
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         ++count;
     }
-    return count - 1; // the listing's own descriptor
+    return error ? -1 : count - 1; // the listing's own descriptor
 }
 
 } // namespace
@@ -135,7 +140,7 @@ int main(int argc, char** argv) {
                      kAllowedGrowthKiB);
         ok = false;
     }
-    if (end_fds != start_fds) {
+    if (start_fds < 0 || end_fds != start_fds) {
         std::fprintf(stderr, "ca32k-soak: %ld file descriptors left open\n", end_fds - start_fds);
         ok = false;
     }

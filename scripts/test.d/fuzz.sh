@@ -10,7 +10,7 @@ scripts/install-deps.sh
 seconds=${CA32K_FUZZ_SECONDS:-60}
 build=build/fuzz
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCA32K_FUZZ=ON -DCA32K_TESTS=OFF -DCA32K_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzzers
 
@@ -37,7 +37,7 @@ for i in "${!targets[@]}"; do
     echo "$target: $(grep -E '^stat::number_of_executed_units' "$build/run/$target/log" | awk '{print $2}') runs, no finding"
   else
     echo "$target: FINDING (log and input in $build/run/$target/)"
-    grep -E -A30 'ERROR|fuzz check failed|runtime error|Test unit written' "$build/run/$target/log" | head -60
+    grep -E -A30 'ERROR|fuzz check failed|runtime error|Test unit written' "$build/run/$target/log" | head -60 || true
     status=1
   fi
 done
