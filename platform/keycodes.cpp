@@ -81,11 +81,12 @@ std::optional<std::uint16_t> ascii_keystroke(char character) {
 }
 
 std::optional<std::uint16_t> ctrl_letter_keystroke(char letter) {
+    // Only A-Z and a-z: std::isalpha would take more letters in some locales, beyond the table.
     const auto c = static_cast<unsigned char>(letter);
-    if (!std::isalpha(c)) {
+    const int lower = (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+    if (lower < 'a' || lower > 'z') {
         return std::nullopt;
     }
-    const int lower = std::tolower(c);
     return keystroke(kPrintableScanCodes[lower - 0x20], lower - 'a' + 1);
 }
 

@@ -1,0 +1,46 @@
+// The bytes that bring the terminal from the picture it shows to a new one: upper half blocks
+// whose foreground is the upper pixel and background the lower, written only for the cells
+// that changed, with cursor moves and colour changes only where needed.
+#pragma once
+
+#include "platform/terminal/frame_layout.h"
+#include "platform/terminal/terminal_colors.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ca32k {
+
+class FrameEncoder {
+  public:
+    // Appends to `out` what changes the terminal's cells to `pixels` (0xRRGGBB, as
+    // scale_picture makes them for `layout`). A layout other than the last one clears the
+    // screen and draws everything.
+    void encode(const FrameLayout& layout, const std::vector<std::uint32_t>& pixels, ColorMode mode,
+                std::string& out);
+
+    // Appends the notice for a terminal too small for the picture (once per layout).
+    void encode_too_small(const FrameLayout& layout, std::string& out);
+
+    // The terminal's screen is no longer known (something else wrote to it): the next frame
+    // clears it and draws everything.
+    void forget();
+
+  private:
+    static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
+
+    void start_layout(const FrameLayout& layout, std::string& out);
+    void append_color(bool foreground, std::uint32_t value, ColorMode mode, std::string& out);
+
+    int columns_ = -1;
+    int rows_ = -1;
+    bool notice_shown_ = false;
+    int pixels_wide_ = 0;
+    std::vector<std::uint64_t> shown_; // per cell: the colours on the screen, kUnknown if not known
+    std::uint32_t foreground_ = 0;
+    std::uint32_t background_ = 0;
+    bool colors_known_ = false;
+};
+
+} // namespace ca32k

@@ -1,0 +1,120 @@
+#include "platform/terminal/frame_layout.h"
+
+#include "platform/screen_files.h"
+
+#include <algorithm>
+#include <array>
+
+namespace ca32k {
+
+namespace {
+
+// Spans for `outputs` pixels over `inputs`, built for the first half and mirrored for the
+// second. Shrinking, they tile the source; enlarging, each takes the one pixel it lands on.
+std::vector<SourceSpan> mirrored_spans(int outputs, int inputs) {
+    std::vector<SourceSpan> spans(static_cast<std::size_t>(outputs));
+    const auto at = [&](long long numerator) { return static_cast<int>(numerator / outputs); };
+    for (int i = 0; i < outputs / 2; ++i) {
+        int first = 0;
+        int last = 0;
+        if (outputs <= inputs) {
+            first = at(static_cast<long long>(i) * inputs);
+            last = at(static_cast<long long>(i + 1) * inputs);
+        } else {
+            first = at(static_cast<long long>(2 * i + 1) * inputs / 2);
+            last = first + 1;
+        }
+        spans[static_cast<std::size_t>(i)] = {first, last};
+        spans[static_cast<std::size_t>(outputs - 1 - i)] = {inputs - last, inputs - first};
+    }
+    if (outputs % 2 == 1) {
+        const int first =
+            outputs <= inputs ? at(static_cast<long long>(outputs / 2) * inputs) : (inputs - 1) / 2;
+        spans[static_cast<std::size_t>(outputs / 2)] = {first, inputs - first};
+    }
+    return spans;
+}
+
+} // namespace
+
+FrameLayout fit_frame(int columns, int rows, int picture_width, int picture_height) {
+    FrameLayout layout;
+    layout.columns = columns;
+    layout.rows = rows;
+    if (columns < kSmallestPictureColumns || rows < kSmallestPictureRows || picture_width <= 0 ||
+        picture_height <= 0) {
+        layout.too_small = true;
+        return layout;
+    }
+    const long long room_high = 2LL * rows;
+    long long wide = columns;
+    long long high = room_high;
+    if (columns * static_cast<long long>(picture_height) <= room_high * picture_width) {
+        high = columns * static_cast<long long>(picture_height) / picture_width;
+    } else {
+        wide = room_high * picture_width / picture_height;
+    }
+    if ((columns - wide) % 2 != 0) {
+        --wide; // equal margins left and right
+    }
+    high -= high % 2;
+    if (wide < kSmallestPictureColumns || high / 2 < kSmallestPictureRows) {
+        layout.too_small = true;
+        return layout;
+    }
+    layout.pixels_wide = static_cast<int>(wide);
+    layout.pixels_high = static_cast<int>(high);
+    layout.left = static_cast<int>((columns - wide) / 2);
+    layout.top = static_cast<int>((rows - high / 2) / 2);
+    layout.x_spans = mirrored_spans(layout.pixels_wide, picture_width);
+    layout.y_spans = mirrored_spans(layout.pixels_high, picture_height);
+    return layout;
+}
+
+void scale_picture(const FrameLayout& layout, const std::uint16_t* pixels, std::ptrdiff_t stride,
+                   std::vector<std::uint32_t>& out) {
+    static constexpr auto kWide = [] {
+        std::array<std::uint32_t, 32> table{};
+        for (int v = 0; v < 32; ++v) {
+            table[static_cast<std::size_t>(v)] = widen_channel(v);
+        }
+        return table;
+    }();
+    const std::size_t wide = layout.x_spans.size();
+    out.resize(wide * layout.y_spans.size());
+    std::vector<std::uint32_t> sums(wide * 3);
+    std::uint32_t* pixel = out.data();
+    for (const SourceSpan& ys : layout.y_spans) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int y = ys.first; y < ys.last; ++y) {
+            const std::uint16_t* row = pixels + y * stride;
+            std::uint32_t* sum = sums.data();
+            for (const SourceSpan& xs : layout.x_spans) {
+                std::uint32_t r = 0;
+                std::uint32_t g = 0;
+                std::uint32_t b = 0;
+                for (int x = xs.first; x < xs.last; ++x) {
+                    const unsigned v = row[x];
+                    r += kWide[(v >> 10) & 31];
+                    g += kWide[(v >> 5) & 31];
+                    b += kWide[v & 31];
+                }
+                sum[0] += r;
+                sum[1] += g;
+                sum[2] += b;
+                sum += 3;
+            }
+        }
+        const std::uint32_t* sum = sums.data();
+        const auto rows = static_cast<std::uint32_t>(ys.last - ys.first);
+        for (const SourceSpan& xs : layout.x_spans) {
+            const std::uint32_t count = rows * static_cast<std::uint32_t>(xs.last - xs.first);
+            const std::uint32_t half = count / 2;
+            *pixel++ = ((sum[0] + half) / count) << 16 | ((sum[1] + half) / count) << 8 |
+                       ((sum[2] + half) / count);
+            sum += 3;
+        }
+    }
+}
+
+} // namespace ca32k

@@ -1,0 +1,43 @@
+// Where the picture goes in a terminal and how it is scaled there. Each character cell shows
+// two pixels, one above the other (an upper half block in two colours), so a cell is one
+// pixel wide and two high. The picture is scaled to fit with its aspect kept, up or down,
+// centred, and mirror-symmetric: output column i and column (width - 1 - i) take mirrored
+// source columns, so a four-fold symmetric screen stays symmetric in the terminal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace ca32k {
+
+// The source pixels [first, last) that one output pixel averages along one axis.
+struct SourceSpan {
+    int first;
+    int last;
+};
+
+struct FrameLayout {
+    int columns = 0; // the terminal's size in cells
+    int rows = 0;
+    bool too_small = false;          // not even a few cells: a notice instead of the picture
+    int pixels_wide = 0;             // output pixels: cells across
+    int pixels_high = 0;             // output pixels: two per cell row, always even
+    int left = 0;                    // first cell column of the picture, from 0
+    int top = 0;                     // first cell row of the picture, from 0
+    std::vector<SourceSpan> x_spans; // one per output column
+    std::vector<SourceSpan> y_spans; // one per output pixel row
+};
+
+constexpr int kSmallestPictureColumns = 8;
+constexpr int kSmallestPictureRows = 2;
+
+FrameLayout fit_frame(int columns, int rows, int picture_width, int picture_height);
+
+// The picture's output pixels as 0xRRGGBB, row by row: each the average of its source box
+// (channels widened to 8 bits first). `pixels` is the first source row, `stride` the distance
+// between rows in pixels.
+void scale_picture(const FrameLayout& layout, const std::uint16_t* pixels, std::ptrdiff_t stride,
+                   std::vector<std::uint32_t>& out);
+
+} // namespace ca32k

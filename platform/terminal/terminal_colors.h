@@ -1,0 +1,22 @@
+// The terminal's colours: 24-bit where the terminal announces it, else the 256-colour palette.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ca32k {
+
+enum class ColorMode : std::uint8_t { truecolor, palette256 };
+
+// From CA32K_COLORS (truecolor or 256) when it is set, else truecolor when COLORTERM is
+// truecolor or 24bit or TERM names direct colour (xterm-direct, ...), else 256. Any argument
+// may be null (variable unset). A CA32K_COLORS of another value gives nullopt and `error`.
+std::optional<ColorMode> choose_color_mode(const char* ca32k_colors, const char* colorterm,
+                                           const char* term, std::string& error);
+
+// The nearest colour of the xterm 256-colour palette (the 6x6x6 cube or the grey ramp) to
+// 0xRRGGBB; a grey stays a grey.
+std::uint8_t palette_index(std::uint32_t rgb);
+
+} // namespace ca32k

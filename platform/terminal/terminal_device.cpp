@@ -1,0 +1,352 @@
+#include "platform/terminal/terminal_device.h"
+
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/screenshot.h"
+#include "platform/terminal/frame_encoder.h"
+#include "platform/terminal/frame_layout.h"
+#include "platform/terminal/input_decoder.h"
+#include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_writer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ca32k {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 30);
+constexpr auto kEscapeWait = milliseconds(InputDecoder::kEscapeWaitMs);
+// The kitty keyboard protocol query, then the primary device attributes query that every
+// terminal answers: a kitty answer, if any, comes before it.
+constexpr char kGreeting[] = "\x1b[?u\x1b[c";
+constexpr char kKittyOn[] = "\x1b[>1u"; // disambiguate: Esc and Ctrl/Alt keys as CSI u
+constexpr auto kReplyWait = milliseconds(100);
+constexpr auto kReplyStillLikely = milliseconds(2000);
+constexpr int kDefaultColumns = 80;
+constexpr int kDefaultRows = 24;
+constexpr std::size_t kReadChunk = 256;
+constexpr int kMostReadsPerPoll = 16;
+
+int wait_in_ms(Clock::duration left) {
+    if (left <= Clock::duration::zero()) {
+        return 0;
+    }
+    return static_cast<int>(std::chrono::ceil<milliseconds>(left).count());
+}
+
+class TerminalDevice final : public Device {
+  public:
+    TerminalDevice(int fd, ColorMode mode, int width, int height)
+        : fd_(fd), mode_(mode), width_(width), height_(height), writer_(fd) {
+        opened_ = Clock::now();
+        next_present_ = opened_;
+        last_input_ = opened_;
+        fit();
+    }
+
+    ~TerminalDevice() override {
+        writer_.discard();
+        await_late_replies();
+        leave_terminal_session();
+        close(fd_);
+        if (!deferred_messages_.empty()) {
+            std::fputs(deferred_messages_.c_str(), stderr);
+            std::fflush(stderr);
+        }
+    }
+
+    TerminalDevice(const TerminalDevice&) = delete;
+    TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+    void poll() override {
+        const Clock::time_point now = Clock::now();
+        read_input(now);
+        expire_escape(now);
+        if (now >= next_present_) {
+            present(now);
+        }
+    }
+
+    void wait_for_key() override {
+        present(Clock::now());
+        woken_ = false;
+        while (!woken_ && !closing_) {
+            Clock::time_point now = Clock::now();
+            int timeout = -1;
+            if (waiting_for_escape()) {
+                timeout = wait_in_ms(last_input_ + kEscapeWait - now);
+            }
+            if (writer_.busy()) {
+                const int frame = wait_in_ms(kFrameInterval);
+                timeout = timeout < 0 ? frame : std::min(timeout, frame);
+            }
+            pollfd terminal{fd_, static_cast<short>(POLLIN | (writer_.busy() ? POLLOUT : 0)), 0};
+            const int ready = ::poll(&terminal, 1, timeout);
+            now = Clock::now();
+            if (ready < 0) {
+                if (errno == EINTR) {
+                    present(now); // a resize
+                    continue;
+                }
+                closing_ = true;
+                break;
+            }
+            read_input(now);
+            if ((terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                closing_ = true;
+            }
+            expire_escape(now);
+            writer_.resume();
+            if (frame_dropped_ && !writer_.busy()) {
+                present(now); // the screen as it stands now, not as it was when the frame began
+            }
+        }
+    }
+
+    bool close_requested() const override { return closing_; }
+
+  private:
+    bool waiting_for_escape() const { return !kitty_ && decoder_.holding(); }
+
+    void expire_escape(Clock::time_point now) {
+        if (waiting_for_escape() && now - last_input_ >= kEscapeWait) {
+            events_.clear();
+            decoder_.expire(events_);
+            handle_events();
+        }
+    }
+
+    void read_input(Clock::time_point now) {
+        std::uint8_t bytes[kReadChunk];
+        for (int i = 0; i < kMostReadsPerPoll; ++i) {
+            const ssize_t n = read(fd_, bytes, sizeof bytes);
+            if (n > 0) {
+                last_input_ = now;
+                events_.clear();
+                decoder_.feed(bytes, static_cast<std::size_t>(n), events_);
+                handle_events();
+                if (static_cast<std::size_t>(n) < sizeof bytes) {
+                    return;
+                }
+                continue;
+            }
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return;
+            }
+            closing_ = true; // end of input or an error: the terminal hung up
+            return;
+        }
+    }
+
+    void handle_events() {
+        for (const TerminalEvent& event : events_) {
+            switch (event.kind) {
+            case TerminalEventKind::keystroke:
+                keyboard_push(event.keystroke); // a full buffer drops it, as on the PC
+                woken_ = true;
+                break;
+            case TerminalEventKind::pause:
+                keyboard_pause_pressed();
+                woken_ = true;
+                break;
+            case TerminalEventKind::screenshot:
+                take_screenshot();
+                break;
+            case TerminalEventKind::kitty_keyboard_reply:
+                if (!kitty_) {
+                    kitty_ = true;
+                    note_kitty_keyboard_on();
+                    writer_.write_control(kKittyOn);
+                }
+                break;
+            case TerminalEventKind::device_attributes_reply:
+                attributes_answered_ = true;
+                break;
+            }
+        }
+    }
+
+    void fit() {
+        winsize size{};
+        int columns = kDefaultColumns;
+        int rows = kDefaultRows;
+        if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+            columns = size.ws_col;
+            rows = size.ws_row;
+        }
+        layout_ = fit_frame(columns, rows, width_, height_);
+    }
+
+    void present(Clock::time_point now) {
+        next_present_ = now + kFrameInterval;
+        if (take_terminal_resize()) {
+            fit();
+        }
+        if (writer_.busy()) {
+            writer_.resume();
+            if (writer_.busy()) {
+                writer_.count_dropped_frame();
+                frame_dropped_ = true;
+                return;
+            }
+        }
+        frame_dropped_ = false;
+        frame_.clear();
+        if (layout_.too_small) {
+            encoder_.encode_too_small(layout_, frame_);
+        } else {
+            scale_picture(layout_, framebuffer_row(0), kernel::kStride, pixels_);
+            encoder_.encode(layout_, pixels_, mode_, frame_);
+        }
+        writer_.write_frame(frame_);
+    }
+
+    // save_screenshot names the file on standard error. On the terminal that line would land on
+    // the picture; it is kept and shown once the terminal is back to text.
+    void take_screenshot() {
+        if (isatty(STDERR_FILENO) == 0) {
+            save_screenshot();
+            return;
+        }
+        std::FILE* capture = std::tmpfile();
+        const int saved_stderr = capture != nullptr ? dup(STDERR_FILENO) : -1;
+        if (saved_stderr < 0) {
+            if (capture != nullptr) {
+                std::fclose(capture);
+            }
+            save_screenshot();
+            encoder_.forget();
+            return;
+        }
+        std::fflush(stderr);
+        dup2(fileno(capture), STDERR_FILENO);
+        save_screenshot();
+        std::fflush(stderr);
+        dup2(saved_stderr, STDERR_FILENO);
+        close(saved_stderr);
+        std::rewind(capture);
+        char text[256];
+        std::size_t n = 0;
+        while ((n = std::fread(text, 1, sizeof text, capture)) > 0) {
+            deferred_messages_.append(text, n);
+        }
+        std::fclose(capture);
+    }
+
+    // The answers to the greeting's queries, if they are still on their way, must not end up as
+    // input to the shell: wait a little for them before the terminal goes back.
+    void await_late_replies() {
+        const Clock::time_point now = Clock::now();
+        if (attributes_answered_ || closing_ || now - opened_ > kReplyStillLikely) {
+            return;
+        }
+        const Clock::time_point deadline = now + kReplyWait;
+        while (!attributes_answered_) {
+            const int timeout = wait_in_ms(deadline - Clock::now());
+            pollfd terminal{fd_, POLLIN, 0};
+            if (timeout == 0 || ::poll(&terminal, 1, timeout) <= 0) {
+                return;
+            }
+            std::uint8_t bytes[kReadChunk];
+            const ssize_t n = read(fd_, bytes, sizeof bytes);
+            if (n <= 0) {
+                return;
+            }
+            events_.clear();
+            decoder_.feed(bytes, static_cast<std::size_t>(n), events_);
+            for (const TerminalEvent& event : events_) {
+                attributes_answered_ = attributes_answered_ ||
+                                       event.kind == TerminalEventKind::device_attributes_reply;
+            }
+        }
+    }
+
+    int fd_;
+    ColorMode mode_;
+    int width_;
+    int height_;
+    InputDecoder decoder_;
+    std::vector<TerminalEvent> events_;
+    TerminalWriter writer_;
+    FrameLayout layout_;
+    FrameEncoder encoder_;
+    std::vector<std::uint32_t> pixels_;
+    std::string frame_;
+    Clock::time_point opened_;
+    Clock::time_point next_present_;
+    Clock::time_point last_input_;
+    bool closing_ = false;
+    bool woken_ = false;
+    bool kitty_ = false;
+    bool frame_dropped_ = false;
+    bool attributes_answered_ = false;
+    std::string deferred_messages_;
+};
+
+// The terminal that standard output is, opened anew so that its non-blocking mode is ours
+// alone and not shared with the shell or anything else holding the terminal.
+int open_terminal(std::string& error) {
+    constexpr int kFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const char* name = ttyname(STDOUT_FILENO);
+    int fd = name != nullptr ? open(name, kFlags) : -1;
+    if (fd < 0) {
+        fd = open("/dev/tty", kFlags);
+    }
+    if (fd < 0) {
+        error = std::string("cannot open the terminal: ") + std::strerror(errno);
+        return -1;
+    }
+    if (isatty(fd) == 0) {
+        close(fd);
+        error = "standard output is not a terminal";
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+std::unique_ptr<Device> open_terminal_device(int width, int height, int& error) {
+    std::string message;
+    const std::optional<ColorMode> mode = choose_color_mode(
+        std::getenv("CA32K_COLORS"), std::getenv("COLORTERM"), std::getenv("TERM"), message);
+    int fd = -1;
+    if (mode) {
+        fd = open_terminal(message);
+    }
+    if (fd >= 0 && !enter_terminal_session(fd, kGreeting, message)) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        std::fprintf(stderr, "ca32k: %s\n", message.c_str());
+        error = grNotDetected;
+        return nullptr;
+    }
+    error = grOk;
+    return std::make_unique<TerminalDevice>(fd, *mode, width, height);
+}
+
+bool terminal_device_possible() {
+    return isatty(STDOUT_FILENO) != 0;
+}
+
+} // namespace ca32k

@@ -1,0 +1,17 @@
+// The terminal device: the screen drawn in the terminal that standard output is, local or over
+// SSH, and the terminal's key presses as PC keystrokes. Graphics mode takes the terminal's
+// alternate screen; leaving it, on every way out, brings back the terminal as it was.
+#pragma once
+
+#include "platform/device.h"
+
+namespace ca32k {
+
+// Null when the terminal cannot be used (its modes cannot be read or set, a CA32K_COLORS of
+// an unknown value): a line on standard error says why and `error` is grNotDetected.
+std::unique_ptr<Device> open_terminal_device(int width, int height, int& error);
+
+// Standard output is a terminal.
+bool terminal_device_possible();
+
+} // namespace ca32k

@@ -1,0 +1,47 @@
+// Output to the terminal that never blocks: each frame goes out in one write, and what the
+// terminal cannot take at once (a slow link) is held and sent at later calls. While a frame is
+// held, no new one is started: frames are dropped instead of slowing the caller.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ca32k {
+
+class TerminalWriter {
+  public:
+    explicit TerminalWriter(int fd) : fd_(fd) {}
+
+    // Part of a frame is still waiting to go out.
+    bool busy() const { return sent_ < held_.size(); }
+
+    // The terminal is gone (hung up): nothing more will go out.
+    bool gone() const { return gone_; }
+
+    // Writes a frame; `frame` is taken over (left empty). Only when not busy.
+    void write_frame(std::string& frame);
+
+    // Sends a short control sequence after whatever is held.
+    void write_control(std::string_view bytes);
+
+    // Sends more of what is held, if the terminal takes it now.
+    void resume();
+
+    // Forgets what is held (before leaving: the terminal is reset anyway).
+    void discard();
+
+    std::size_t frames_dropped() const { return frames_dropped_; }
+    void count_dropped_frame() { ++frames_dropped_; }
+
+  private:
+    void send();
+
+    int fd_;
+    std::string held_;
+    std::size_t sent_ = 0;
+    bool gone_ = false;
+    std::size_t frames_dropped_ = 0;
+};
+
+} // namespace ca32k

@@ -1,0 +1,391 @@
+// The terminal picture: where it goes, how it is scaled, and the bytes that draw it, read back
+// through a small model of a terminal screen.
+#include "platform/terminal/frame_encoder.h"
+#include "platform/terminal/frame_layout.h"
+#include "platform/terminal/terminal_colors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace ca32k {
+namespace {
+
+std::uint16_t color_value(int r, int g, int b) {
+    return static_cast<std::uint16_t>(r << 10 | g << 5 | b);
+}
+
+// A picture mirrored about both centre lines, as the automaton's always is after a sweep.
+std::vector<std::uint16_t> symmetric_picture(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < (height + 1) / 2; ++y) {
+        for (int x = 0; x < (width + 1) / 2; ++x) {
+            const auto v = static_cast<std::uint16_t>(random() & 0x7FFF);
+            for (const auto& [px, py] :
+                 {std::pair{x, y}, std::pair{width - 1 - x, y}, std::pair{x, height - 1 - y},
+                  std::pair{width - 1 - x, height - 1 - y}}) {
+                pixels[static_cast<std::size_t>(py) * width + px] = v;
+            }
+        }
+    }
+    return pixels;
+}
+
+struct FitCase {
+    int columns, rows, width, height;
+    bool too_small;
+    int pixels_wide, pixels_high, left, top;
+};
+
+TEST(FrameLayout, FitsWithAspectKeptCentredAndEvenMargins) {
+    const FitCase table[] = {
+        {160, 50, 640, 480, false, 132, 100, 14, 0}, // 133 wide would leave 27 columns
+        {80, 24, 320, 200, false, 76, 48, 2, 0},
+        {400, 120, 320, 200, false, 384, 240, 8, 0}, // enlarged
+        {100, 100, 800, 600, false, 100, 74, 0, 31}, // 75 pixel rows would leave half a cell
+        {8, 2, 320, 200, true, 0, 0, 0, 0},          // 6 columns at most: too small
+        {7, 24, 320, 200, true, 0, 0, 0, 0},
+        {80, 1, 320, 200, true, 0, 0, 0, 0},
+        {0, 0, 320, 200, true, 0, 0, 0, 0},
+    };
+    for (const FitCase& c : table) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " for " +
+                     std::to_string(c.width) + "x" + std::to_string(c.height));
+        const FrameLayout layout = fit_frame(c.columns, c.rows, c.width, c.height);
+        EXPECT_EQ(layout.too_small, c.too_small);
+        if (c.too_small) {
+            continue;
+        }
+        EXPECT_EQ(layout.pixels_wide, c.pixels_wide);
+        EXPECT_EQ(layout.pixels_high, c.pixels_high);
+        EXPECT_EQ(layout.left, c.left);
+        EXPECT_EQ(layout.top, c.top);
+        EXPECT_EQ(layout.left * 2 + layout.pixels_wide, c.columns);
+    }
+}
+
+TEST(FrameLayout, SpansAreMirroredAndTileTheSourceWhenShrinking) {
+    for (const auto& [outputs, inputs] : {std::pair{132, 640},
+                                          {133, 640},
+                                          {76, 320},
+                                          {37, 200},
+                                          {384, 320},
+                                          {401, 320},
+                                          {9, 10},
+                                          {9, 4}}) {
+        SCOPED_TRACE(std::to_string(outputs) + " from " + std::to_string(inputs));
+        const FrameLayout layout = fit_frame(outputs, 1000, inputs, inputs); // as wide as it can
+        ASSERT_EQ(static_cast<int>(layout.x_spans.size()), outputs);
+        std::vector<int> uses(static_cast<std::size_t>(inputs));
+        for (int i = 0; i < outputs; ++i) {
+            const SourceSpan span = layout.x_spans[static_cast<std::size_t>(i)];
+            const SourceSpan mirror = layout.x_spans[static_cast<std::size_t>(outputs - 1 - i)];
+            EXPECT_LT(span.first, span.last);
+            EXPECT_GE(span.first, 0);
+            EXPECT_LE(span.last, inputs);
+            EXPECT_EQ(span.first, inputs - mirror.last);
+            EXPECT_EQ(span.last, inputs - mirror.first);
+            for (int x = span.first; x < span.last; ++x) {
+                ++uses[static_cast<std::size_t>(x)];
+            }
+        }
+        if (outputs <= inputs) {
+            for (int x = 0; x < inputs; ++x) {
+                EXPECT_EQ(uses[static_cast<std::size_t>(x)], 1) << "source column " << x;
+            }
+        }
+    }
+}
+
+TEST(FrameLayout, ScaledPictureStaysSymmetricBothWays) {
+    for (const auto& [columns, rows, width, height] : {std::tuple{160, 50, 640, 480},
+                                                       {81, 24, 320, 200},
+                                                       {37, 11, 800, 600},
+                                                       {400, 120, 320, 200},
+                                                       {41, 120, 320, 200}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        const auto picture = symmetric_picture(width, height, static_cast<unsigned>(columns));
+        const FrameLayout layout = fit_frame(columns, rows, width, height);
+        ASSERT_FALSE(layout.too_small);
+        std::vector<std::uint32_t> out;
+        scale_picture(layout, picture.data(), width, out);
+        const int w = layout.pixels_wide;
+        const int h = layout.pixels_high;
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t v = out[static_cast<std::size_t>(y) * w + x];
+                ASSERT_EQ(v, out[static_cast<std::size_t>(y) * w + (w - 1 - x)]) << x << "," << y;
+                ASSERT_EQ(v, out[static_cast<std::size_t>(h - 1 - y) * w + x]) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(FrameLayout, ShrinkingAveragesEachBox) {
+    // 16x8 into 8 columns and 4 pixel rows: each output pixel is the mean of a 2x2 box.
+    std::vector<std::uint16_t> picture(16 * 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            picture[static_cast<std::size_t>(y) * 16 + x] =
+                (x + y) % 2 == 0 ? color_value(31, 0, 0) : color_value(0, 0, 31);
+        }
+    }
+    picture[0] = color_value(31, 31, 31);
+    const FrameLayout layout = fit_frame(8, 2, 16, 8);
+    ASSERT_EQ(layout.pixels_wide, 8);
+    ASSERT_EQ(layout.pixels_high, 4);
+    std::vector<std::uint32_t> out;
+    scale_picture(layout, picture.data(), 16, out);
+    EXPECT_EQ(out[1], 0x800080u); // half red, half blue: (255 + 0 + 1) / 2 rounds to 128
+    // The first box: white, blue, blue, red.
+    EXPECT_EQ(out[0], ((255u + 255 + 2) / 4) << 16 | ((255u + 2) / 4) << 8 | ((255u * 3 + 2) / 4));
+}
+
+TEST(FrameLayout, EnlargingRepeatsPixels) {
+    std::vector<std::uint16_t> picture;
+    for (int row = 0; row < 2; ++row) {
+        picture.insert(picture.end(), {color_value(31, 0, 0), color_value(0, 31, 0),
+                                       color_value(0, 31, 0), color_value(31, 0, 0)});
+    }
+    const FrameLayout layout = fit_frame(8, 100, 4, 2); // 8 pixels wide, 4 high
+    ASSERT_EQ(layout.pixels_wide, 8);
+    std::vector<std::uint32_t> out;
+    scale_picture(layout, picture.data(), 4, out);
+    const std::vector<std::uint32_t> row = {0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00,
+                                            0x00FF00, 0x00FF00, 0xFF0000, 0xFF0000};
+    EXPECT_EQ(std::vector<std::uint32_t>(out.begin(), out.begin() + 8), row);
+}
+
+// What a terminal would show after a stream of output: cells with a foreground, a background
+// and the character drawn there.
+struct ModelScreen {
+    struct Cell {
+        std::uint32_t fg = 0xFFFFFFFF;
+        std::uint32_t bg = 0xFFFFFFFF;
+        std::string text;
+        bool operator==(const Cell&) const = default;
+    };
+    int columns;
+    int rows;
+    std::vector<Cell> cells;
+    int row = 0;
+    int column = 0;
+    std::uint32_t fg = 0xFFFFFFFF;
+    std::uint32_t bg = 0xFFFFFFFF;
+
+    ModelScreen(int c, int r) : columns(c), rows(r), cells(static_cast<std::size_t>(c) * r) {}
+
+    Cell& at(int r, int c) { return cells[static_cast<std::size_t>(r) * columns + c]; }
+
+    void apply(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            if (bytes[i] == '\x1b') {
+                ASSERT_EQ(bytes[i + 1], '[');
+                std::size_t end = i + 2;
+                while (!(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) {
+                    ++end;
+                }
+                std::vector<unsigned> numbers;
+                unsigned n = 0;
+                for (std::size_t k = i + 2; k < end; ++k) {
+                    if (bytes[k] == ';') {
+                        numbers.push_back(n);
+                        n = 0;
+                    } else {
+                        n = n * 10 + static_cast<unsigned>(bytes[k] - '0');
+                    }
+                }
+                numbers.push_back(n);
+                control(bytes[end], numbers);
+                i = end + 1;
+            } else {
+                std::size_t length = (bytes[i] & 0x80) == 0 ? 1 : 3;
+                ASSERT_LT(row, rows);
+                ASSERT_LT(column, columns);
+                at(row, column) = {fg, bg, bytes.substr(i, length)};
+                ++column;
+                i += length;
+            }
+        }
+    }
+
+    void control(char final_byte, const std::vector<unsigned>& p) {
+        switch (final_byte) {
+        case 'H':
+            row = p[0] == 0 ? 0 : static_cast<int>(p[0]) - 1;
+            column = p.size() < 2 || p[1] == 0 ? 0 : static_cast<int>(p[1]) - 1;
+            break;
+        case 'J':
+            ASSERT_EQ(p[0], 2u);
+            cells.assign(cells.size(), Cell{});
+            break;
+        case 'm':
+            for (std::size_t k = 0; k < p.size(); ++k) {
+                if (p[k] == 0) {
+                    fg = bg = 0xFFFFFFFF;
+                } else if ((p[k] == 38 || p[k] == 48) && p[k + 1] == 2) {
+                    (p[k] == 38 ? fg : bg) = p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4];
+                    k += 4;
+                } else if ((p[k] == 38 || p[k] == 48) && p[k + 1] == 5) {
+                    (p[k] == 38 ? fg : bg) = p[k + 2];
+                    k += 2;
+                } else {
+                    FAIL() << "unexpected SGR " << p[k];
+                }
+            }
+            break;
+        default:
+            FAIL() << "unexpected control " << final_byte;
+        }
+    }
+};
+
+void expect_shows(ModelScreen& screen, const FrameLayout& layout,
+                  const std::vector<std::uint32_t>& pixels, ColorMode mode) {
+    for (int r = 0; r < screen.rows; ++r) {
+        for (int c = 0; c < screen.columns; ++c) {
+            const int pr = r - layout.top;
+            const int pc = c - layout.left;
+            ModelScreen::Cell want;
+            if (pr >= 0 && pr < layout.pixels_high / 2 && pc >= 0 && pc < layout.pixels_wide) {
+                std::uint32_t fg =
+                    pixels[static_cast<std::size_t>(2 * pr) * layout.pixels_wide + pc];
+                std::uint32_t bg =
+                    pixels[static_cast<std::size_t>(2 * pr + 1) * layout.pixels_wide + pc];
+                if (mode == ColorMode::palette256) {
+                    fg = palette_index(fg);
+                    bg = palette_index(bg);
+                }
+                want = {fg, bg, "\u2580"};
+            }
+            ASSERT_EQ(screen.at(r, c), want) << "cell " << r << "," << c;
+        }
+    }
+}
+
+TEST(FrameEncoder, DrawsExactlyTheFrameAndThenOnlyWhatChanged) {
+    for (const ColorMode mode : {ColorMode::truecolor, ColorMode::palette256}) {
+        const FrameLayout layout = fit_frame(30, 9, 64, 32);
+        ASSERT_FALSE(layout.too_small);
+        ModelScreen screen(30, 9);
+        FrameEncoder encoder;
+        std::mt19937 random(7);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(layout.pixels_wide) *
+                                          layout.pixels_high);
+        for (std::uint32_t& p : pixels) {
+            p = random() & 0xFFFFFF;
+        }
+        std::string out;
+        encoder.encode(layout, pixels, mode, out);
+        screen.apply(out);
+        expect_shows(screen, layout, pixels, mode);
+
+        out.clear();
+        encoder.encode(layout, pixels, mode, out);
+        EXPECT_EQ(out, "") << "nothing changed";
+
+        for (int change = 0; change < 5; ++change) {
+            for (int k = 0; k < 20; ++k) {
+                pixels[random() % pixels.size()] = random() & 0xFFFFFF;
+            }
+            out.clear();
+            encoder.encode(layout, pixels, mode, out);
+            EXPECT_LT(out.size(), 20u * 60);
+            screen.apply(out);
+            expect_shows(screen, layout, pixels, mode);
+        }
+
+        // Something else wrote on the screen: everything is drawn again.
+        encoder.forget();
+        out.clear();
+        encoder.encode(layout, pixels, mode, out);
+        ModelScreen fresh(30, 9);
+        fresh.apply(out);
+        expect_shows(fresh, layout, pixels, mode);
+    }
+}
+
+TEST(FrameEncoder, NewLayoutRedrawsAndTooSmallShowsANotice) {
+    FrameEncoder encoder;
+    std::string out;
+    const FrameLayout tiny = fit_frame(5, 3, 320, 200);
+    ASSERT_TRUE(tiny.too_small);
+    encoder.encode_too_small(tiny, out);
+    ModelScreen small(5, 3);
+    small.apply(out);
+    std::string first_row;
+    for (int c = 0; c < 5; ++c) {
+        first_row += small.at(0, c).text;
+    }
+    EXPECT_EQ(first_row, "Termi"); // as much of the notice as fits
+    out.clear();
+    encoder.encode_too_small(tiny, out);
+    EXPECT_EQ(out, "") << "shown once";
+
+    const FrameLayout layout = fit_frame(20, 6, 32, 16);
+    const std::vector<std::uint32_t> pixels(
+        static_cast<std::size_t>(layout.pixels_wide) * layout.pixels_high, 0x102030);
+    out.clear();
+    encoder.encode(layout, pixels, ColorMode::truecolor, out);
+    ModelScreen screen(20, 6);
+    screen.apply(out);
+    expect_shows(screen, layout, pixels, ColorMode::truecolor);
+}
+
+TEST(TerminalColors, PaletteKeepsGreysGreyAndHitsTheCube) {
+    const std::map<std::uint32_t, int> exact = {
+        {0x000000, 16}, {0xFFFFFF, 231}, {0xFF0000, 196}, {0x00FF00, 46},
+        {0x0000FF, 21}, {0x5F87AF, 67},  {0x080808, 232}, {0xEEEEEE, 255},
+    };
+    for (const auto& [rgb, index] : exact) {
+        EXPECT_EQ(palette_index(rgb), index) << std::hex << rgb;
+    }
+    const std::vector<int> cube_greys = {16, 59, 102, 145, 188, 231};
+    for (std::uint32_t v = 0; v < 256; ++v) {
+        const int index = palette_index(v << 16 | v << 8 | v);
+        const bool grey = index >= 232 || std::find(cube_greys.begin(), cube_greys.end(), index) !=
+                                              cube_greys.end();
+        EXPECT_TRUE(grey) << "grey " << v << " became " << index;
+    }
+}
+
+TEST(TerminalColors, ModeFromTheEnvironment) {
+    struct Case {
+        const char* colors;
+        const char* colorterm;
+        const char* term;
+        std::optional<ColorMode> mode;
+    };
+    const Case table[] = {
+        {nullptr, "truecolor", "xterm-256color", ColorMode::truecolor},
+        {nullptr, "24bit", "xterm", ColorMode::truecolor},
+        {nullptr, nullptr, "xterm-direct", ColorMode::truecolor},
+        {nullptr, nullptr, "xterm-256color", ColorMode::palette256},
+        {nullptr, "", nullptr, ColorMode::palette256},
+        {nullptr, "yes", "screen", ColorMode::palette256},
+        {"256", "truecolor", "xterm-direct", ColorMode::palette256},
+        {"truecolor", nullptr, "vt100", ColorMode::truecolor},
+        {"", nullptr, "xterm-direct", ColorMode::truecolor},
+        {"16", nullptr, nullptr, std::nullopt},
+        {"TRUECOLOR", nullptr, nullptr, std::nullopt},
+    };
+    for (const Case& c : table) {
+        std::string error;
+        EXPECT_EQ(choose_color_mode(c.colors, c.colorterm, c.term, error), c.mode)
+            << (c.colors ? c.colors : "-") << " " << (c.colorterm ? c.colorterm : "-") << " "
+            << (c.term ? c.term : "-");
+        EXPECT_EQ(error.empty(), c.mode.has_value());
+    }
+}
+
+} // namespace
+} // namespace ca32k
