@@ -39,7 +39,9 @@ run-clang-tidy -p "$build/own" -j "$jobs" -quiet >"$build/clang-tidy.log" 2>&1 |
 
 echo "--- cppcheck"
 # useStlAlgorithm: advice to turn plain loops into algorithm calls, a matter of taste here.
+# analysis.cppcheck.cfg corrects what cppcheck assumes of a few C library functions.
 cppcheck --project="$build/own/compile_commands.json" --std=c++20 -j "$jobs" -q \
+  --library=scripts/test.d/analysis.cppcheck.cfg \
   --enable=warning,style,performance,portability --inline-suppr --error-exitcode=1 \
   --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
   --template='{file}:{line}: {severity} ({id}): {message}'
