@@ -17,7 +17,12 @@ cmake --build "$build" -j "$(nproc)" --target fuzzers
 targets=()
 pids=()
 for corpus in fuzz/corpus/*/; do
-  targets+=("$(basename "$corpus")")
+  target=$(basename "$corpus")
+  if [ -x "$build/fuzz/$target" ]; then
+    targets+=("$target")
+  else
+    echo "$target: not built in this tree (its device is not here), skipped"
+  fi
 done
 for target in "${targets[@]}"; do
   run="$build/run/$target"
