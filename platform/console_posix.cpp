@@ -1,7 +1,8 @@
 #include "platform/console.h"
 
+#include "platform/console_number.h"
+
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <termios.h>
@@ -27,10 +28,6 @@ int read_byte() {
     }
 }
 
-bool is_space(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 } // namespace
 
 void console_write(const char* text) {
@@ -39,35 +36,7 @@ void console_write(const char* text) {
 }
 
 bool console_read_int(int& value) {
-    int c = read_byte();
-    while (is_space(c)) {
-        c = read_byte();
-    }
-    bool negative = false;
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        c = read_byte();
-    }
-    if (c < '0' || c > '9') {
-        return false;
-    }
-    std::uint64_t magnitude = 0;
-    bool too_large = false;
-    while (c >= '0' && c <= '9') {
-        magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
-        if (magnitude > UINT32_MAX) {
-            too_large = true;
-            magnitude = UINT32_MAX; // keep reading the digits without overflowing
-        }
-        c = read_byte();
-    }
-    if (too_large) {
-        value = negative ? INT32_MIN : INT32_MAX;
-        return true;
-    }
-    const auto bits = static_cast<std::uint32_t>(magnitude);
-    value = static_cast<std::int32_t>(negative ? 0u - bits : bits);
-    return true;
+    return read_decimal_int(read_byte, value);
 }
 
 void console_read_key() {

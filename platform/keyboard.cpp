@@ -11,12 +11,38 @@ int head = 0; // next keystroke to read
 int count = 0;
 std::uint64_t polls = 0;
 bool paused = false;
+bool step_mode = false;
 
 constexpr std::uint16_t kEscKeystroke = 0x011B;
 
 bool device_wants_close() {
     const Device* device = current_device();
     return device != nullptr && device->close_requested();
+}
+
+bool step_key_waiting() {
+    for (int i = 0; i < count; ++i) {
+        if ((buffer[(head + i) % kKeyboardBufferSize] & 0xFF) == '.') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Holds the program while paused; what is typed meanwhile never reaches it. In step mode a '.'
+// ends the hold for one sweep.
+void hold_while_paused(Device& device) {
+    while (paused && !device_wants_close()) {
+        const bool step = step_mode && step_key_waiting();
+        count = 0;
+        if (step) {
+            return;
+        }
+        device.wait_for_key();
+    }
+    if (paused) {
+        count = 0;
+    }
 }
 } // namespace
 
@@ -38,6 +64,7 @@ void keyboard_clear() {
     count = 0;
     polls = 0;
     paused = false;
+    step_mode = false;
 }
 
 void keyboard_pause_pressed() {
@@ -45,6 +72,10 @@ void keyboard_pause_pressed() {
 }
 bool keyboard_paused() {
     return paused;
+}
+
+void keyboard_set_step_mode(bool on) {
+    step_mode = on;
 }
 
 std::uint64_t key_polls() {
@@ -59,13 +90,7 @@ int bioskey(int command) {
         ++polls;
         if (device != nullptr) {
             device->poll();
-            while (paused && !device_wants_close()) {
-                count = 0; // what is typed during a pause never reaches the program
-                device->wait_for_key();
-            }
-            if (paused) {
-                count = 0;
-            }
+            hold_while_paused(*device);
         }
         if (device_wants_close()) {
             return kEscKeystroke;

@@ -25,6 +25,11 @@ void keyboard_clear();
 void keyboard_pause_pressed();
 bool keyboard_paused();
 
+// Step mode, for tools that show a run: while paused, a '.' typed lets exactly one more sweep
+// run, and the program is held again at the poll after it. keyboard_clear (so every initgraph)
+// turns it off; a device that wants it turns it on when it opens.
+void keyboard_set_step_mode(bool on);
+
 // How many key polls (bioskey(1) calls) have happened since the last initgraph.
 std::uint64_t key_polls();
 

@@ -12,14 +12,16 @@ namespace ca32k {
 
 struct PcKeyPress {
     int scan_code = 0;   // set-1 scan code of the key's US-layout position, 0 if none
-    bool grey = false;   // a grey (extended) key: the cursor block, not the keypad
-    bool keypad = false; // a key of the numeric keypad
+    bool grey = false;   // a grey (extended) key: the cursor block, keypad Enter and /, right Ctrl
+    bool keypad = false; // a key of the numeric keypad (its grey Enter and / included)
     bool shift = false;
-    bool ctrl = false;
-    bool alt = false;
+    bool ctrl = false; // held as a combination, not used up by the layout to type a character
+    bool alt = false;  // likewise (AltGr typing a character is not Alt)
     bool num_lock = false;
-    char32_t character =
-        0; // the character the press typed (Shift and Caps Lock applied), 0 if none
+    // The character the press typed (Shift and Caps Lock applied), 0 if none. With Ctrl or Alt,
+    // which type nothing, the character the key would type without them if the device knows it
+    // (the layout's letter), else 0.
+    char32_t character = 0;
 };
 
 // The keystroke for a press, or nullopt when the PC's read function drops it (Alt+Esc, F11,

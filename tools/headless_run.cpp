@@ -8,21 +8,13 @@
 #include "display/graphics_layer.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "tools/generation_device.h"
 
 namespace ca32k {
 
 namespace {
 
-void copy_screen(HeadlessResult& result) {
-    result.width = kernel::width;
-    result.height = kernel::height;
-    result.pixels.clear();
-    result.pixels.reserve(static_cast<std::size_t>(result.width) * result.height);
-    for (int y = 0; y < result.height; ++y) {
-        const std::uint16_t* row = framebuffer_row(y);
-        result.pixels.insert(result.pixels.end(), row, row + result.width);
-    }
-}
+using Clock = std::chrono::steady_clock;
 
 // Generation 0 is the first seeded pattern: the run loop's steps before its first sweep.
 void paint_first_pattern(int rseed) {
@@ -35,43 +27,93 @@ void paint_first_pattern(int rseed) {
     seed_screen(xs, ys, xc, yc);
 }
 
+std::uint64_t window_cells() {
+    int xs = 0;
+    int ys = 0;
+    int xc = 0;
+    int yc = 0;
+    compute_window(&xs, &ys, &xc, &yc);
+    if (xc < xs || yc < ys) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(xc - xs + 1) * static_cast<std::uint64_t>(yc - ys + 1);
+}
+
 } // namespace
+
+void read_screen(int& width, int& height, std::vector<std::uint16_t>& pixels) {
+    width = kernel::width;
+    height = kernel::height;
+    pixels.clear();
+    pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint16_t* row = framebuffer_row(y);
+        pixels.insert(pixels.end(), row, row + width);
+    }
+}
 
 HeadlessResult run_headless(const HeadlessRun& run) {
     reset_globals();
     set_exit_handler(throw_process_exit);
     HeadlessScript script;
     script.keys = run.keys;
-    if (run.generations > 0) {
-        script.stop_after_polls = run.generations;
-    }
     use_headless_device(script);
+
+    const bool limited = !run.until_end;
+    GenerationDeviceSettings device;
+    device.shown_on = run.view != nullptr ? run.view : open_headless_device;
+    device.rate = run.rate;
+    device.step_key = run.view != nullptr;
+    device.at_generation = [on_generation = run.on_generation, limited,
+                            generations = run.generations](std::uint64_t generation) {
+        if (on_generation) {
+            on_generation(generation);
+        }
+        if (limited && generation >= generations) {
+            throw HeadlessRunStopped{generation};
+        }
+    };
+    use_generation_device(std::move(device));
 
     std::vector<const char*> argv{"ca32k"};
     for (const std::string& argument : run.arguments) {
         argv.push_back(argument.c_str());
     }
     HeadlessResult result;
-    bool started = false;
+    Clock::time_point system_start{};
+    std::chrono::nanoseconds device_time_at_start{0};
     keyboard_clear();
     try {
         const int rseed = read_command_line(static_cast<int>(argv.size()), argv.data());
         start_graphics();
-        started = true;
-        if (run.generations == 0) {
+        result.started = true;
+        const bool first_pattern_only = limited && run.generations == 0;
+        if (first_pattern_only || run.on_generation) {
             paint_first_pattern(rseed);
+            if (run.on_generation) {
+                run.on_generation(0);
+            }
+        }
+        if (first_pattern_only) {
             result.stopped = true;
         } else {
-            run_loop(rseed);
+            system_start = Clock::now();
+            device_time_at_start = generation_device_time();
+            run_loop(rseed); // paints the first pattern again, the same, then sweeps
         }
     } catch (const HeadlessRunStopped& stop) {
         result.stopped = true;
     } catch (const ProcessExit& exit) {
         result.exit_code = exit.code;
     }
+    if (system_start != Clock::time_point{}) {
+        result.system_time =
+            Clock::now() - system_start - (generation_device_time() - device_time_at_start);
+    }
     result.sweeps = key_polls();
-    if (started) {
-        copy_screen(result);
+    if (result.started) {
+        read_screen(result.width, result.height, result.pixels);
+        result.window_cells = window_cells();
     }
     if (in_graphics_mode()) {
         restorecrtmode();

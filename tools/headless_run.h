@@ -1,10 +1,14 @@
-// Runs the whole system in this process under the headless device and keeps the screen it
-// ended with.
+// Runs the whole system in this process under the headless device, or live on a display, and
+// keeps the screen it ended with.
 #pragma once
 
+#include "platform/device.h"
 #include "platform/headless/headless_device.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,18 +17,35 @@ namespace ca32k {
 struct HeadlessRun {
     std::vector<std::string> arguments; // the command line after the program name, e.g. "/V1"
     std::uint64_t generations = 100;    // stop once this many sweeps have completed in all
+    bool until_end = false; // ignore `generations`: run until the system ends (Esc, a close)
     std::multimap<std::uint64_t, std::uint16_t> keys; // keystrokes due after N sweeps
+    // Called with the screen holding generation N: 0 once the first pattern is painted, then
+    // at the key poll after each sweep, before that poll looks at the keyboard. It may throw
+    // HeadlessRunStopped to end the run there; it must throw nothing else.
+    std::function<void(std::uint64_t generation)> on_generation;
+    // Shows the run on this device instead of the headless one (which `keys` feed), with the
+    // keyboard's step key on; null: headless.
+    DeviceOpener view = nullptr;
+    double rate = 0; // generations a second at most; 0: as fast as the sweep goes
 };
 
 struct HeadlessResult {
-    bool stopped = false; // the run reached its generations
+    bool stopped = false; // the run reached its generations, or on_generation stopped it
     int exit_code = 0;    // when it ended on its own (Esc, a bad mode choice)
+    bool started = false; // graphics mode came on: the screen below is the run's
     std::uint64_t sweeps = 0;
     int width = 0;
     int height = 0;
     std::vector<std::uint16_t> pixels; // row by row from the top, each row from the left
+    std::uint64_t window_cells = 0;    // cells one sweep computes
+    // The time the system itself ran from the first pattern on: seeding and sweeps, without
+    // on_generation, the pacing, pauses or presenting.
+    std::chrono::nanoseconds system_time{0};
 };
 
 HeadlessResult run_headless(const HeadlessRun& run);
+
+// The screen of the current mode as it stands, row by row from the top.
+void read_screen(int& width, int& height, std::vector<std::uint16_t>& pixels);
 
 } // namespace ca32k

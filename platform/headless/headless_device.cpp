@@ -24,7 +24,11 @@ class HeadlessDevice final : public Device {
         if (script.stop_after_polls && sweeps_done >= *script.stop_after_polls) {
             throw HeadlessRunStopped{sweeps_done};
         }
-        deliver(sweeps_done);
+        // A device in front of this one may poll it more than once between two sweeps.
+        if (sweeps_done != delivered_for_) {
+            deliver(sweeps_done);
+            delivered_for_ = sweeps_done;
+        }
     }
 
     // Nothing more will ever be typed once the script has run out: that reads as a close.
@@ -42,20 +46,21 @@ class HeadlessDevice final : public Device {
     }
 
     bool closing_ = false;
+    std::uint64_t delivered_for_ = 0; // the keystrokes due after this many sweeps are in
 };
 
-std::unique_ptr<Device> open_headless(int width, int height, int& error) {
+} // namespace
+
+std::unique_ptr<Device> open_headless_device(int width, int height, int& error) {
     (void)width;
     (void)height;
     error = 0;
     return std::make_unique<HeadlessDevice>();
 }
 
-} // namespace
-
 void use_headless_device(HeadlessScript new_script) {
     script = std::move(new_script);
-    set_device_opener(open_headless);
+    set_device_opener(open_headless_device);
 }
 
 std::uint64_t headless_presents() {

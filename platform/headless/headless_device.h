@@ -28,6 +28,10 @@ struct HeadlessRunStopped {
 // Makes initgraph open the headless device with this script.
 void use_headless_device(HeadlessScript script);
 
+// The headless device's opener, for a device that runs in front of it; it follows the script
+// last given to use_headless_device.
+std::unique_ptr<Device> open_headless_device(int width, int height, int& error);
+
 // Presents counted by the headless device since it was opened (for tests of the kernel).
 std::uint64_t headless_presents();
 

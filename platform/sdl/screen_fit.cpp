@@ -1,0 +1,36 @@
+#include "platform/sdl/screen_fit.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace ca32k {
+
+int whole_scale_within(int area_width, int area_height, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return 1;
+    }
+    return std::max(1, std::min(area_width / width, area_height / height));
+}
+
+ScreenPlace fit_screen(int output_width, int output_height, int width, int height) {
+    if (output_width <= 0 || output_height <= 0 || width <= 0 || height <= 0) {
+        return {};
+    }
+    ScreenPlace place;
+    const int scale = std::min(output_width / width, output_height / height);
+    if (scale >= 1) {
+        place.width = width * scale;
+        place.height = height * scale;
+    } else if (std::int64_t{output_width} * height <= std::int64_t{output_height} * width) {
+        place.width = output_width; // the output is narrower than the screen's shape
+        place.height = static_cast<int>(std::int64_t{height} * output_width / width);
+    } else {
+        place.height = output_height;
+        place.width = static_cast<int>(std::int64_t{width} * output_height / height);
+    }
+    place.x = (output_width - place.width) / 2;
+    place.y = (output_height - place.height) / 2;
+    return place;
+}
+
+} // namespace ca32k

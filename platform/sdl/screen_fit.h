@@ -1,0 +1,22 @@
+// Where the screen goes in a window: pixel-exact at the largest whole scale that fits, else the
+// largest scale that keeps its shape; centred, the rest black.
+#pragma once
+
+namespace ca32k {
+
+struct ScreenPlace {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const ScreenPlace&) const = default;
+};
+
+// For a screen of width x height in an output of output_width x output_height pixels.
+ScreenPlace fit_screen(int output_width, int output_height, int width, int height);
+
+// The largest whole scale at which the screen fits in the area, at least 1.
+int whole_scale_within(int area_width, int area_height, int width, int height);
+
+} // namespace ca32k

@@ -1,0 +1,112 @@
+#include "platform/web/web_device.h"
+
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/pc_keyboard.h"
+#include "platform/screen_files.h"
+#include "platform/web/web_page.h"
+
+#include <array>
+#include <cstdint>
+
+namespace ca32k {
+
+namespace {
+
+// The page gets its turn, and the canvas a new picture, at most this often: one frame of a
+// 60 Hz display.
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+constexpr int kColorCount = 32768;
+
+// Each 15-bit colour value as the RGBA bytes of an ImageData pixel, opaque.
+std::array<std::uint32_t, kColorCount> make_color_table() {
+    std::array<std::uint32_t, kColorCount> table{};
+    for (int value = 0; value < kColorCount; ++value) {
+        const std::uint32_t r = widen_channel(value >> 10);
+        const std::uint32_t g = widen_channel(value >> 5);
+        const std::uint32_t b = widen_channel(value);
+        table[value] = r | (g << 8) | (b << 16) | 0xFF000000u;
+    }
+    return table;
+}
+
+const std::array<std::uint32_t, kColorCount>& color_table() {
+    static const std::array<std::uint32_t, kColorCount> table = make_color_table();
+    return table;
+}
+
+std::uint32_t picture[kLargestWidth * kLargestHeight];
+
+class WebDevice final : public Device {
+  public:
+    WebDevice(int width, int height)
+        : width_(width), height_(height), last_turn_ms_(page::now_ms()) {}
+    ~WebDevice() override { page::show_console(); }
+
+    void poll() override {
+        const double now = page::now_ms();
+        if (now - last_turn_ms_ < kFrameMs) {
+            return;
+        }
+        last_turn_ms_ = now;
+        present_if_seen();
+        page::record_sweeps(key_polls());
+        page::yield(); // key presses arrive in here
+    }
+
+    void wait_for_key() override {
+        present_if_seen();
+        page::record_sweeps(key_polls());
+        page::wait_for_input();
+        last_turn_ms_ = page::now_ms();
+    }
+
+    bool close_requested() const override { return false; }
+
+  private:
+    // A hidden page is not drawn on; the automaton goes on all the same.
+    void present_if_seen() const {
+        if (page::hidden()) {
+            return;
+        }
+        const auto& table = color_table();
+        std::uint32_t* out = picture;
+        for (int y = 0; y < height_; ++y) {
+            const std::uint16_t* row = framebuffer_row(y);
+            for (int x = 0; x < width_; ++x) {
+                *out++ = table[row[x] & (kColorCount - 1)];
+            }
+        }
+        page::present(picture, width_, height_, key_polls());
+    }
+
+    int width_;
+    int height_;
+    double last_turn_ms_;
+};
+
+} // namespace
+
+std::unique_ptr<Device> open_web_device(int width, int height, int& error) {
+    if (!page::show_screen(width, height)) {
+        error = grNotDetected;
+        return nullptr;
+    }
+    error = grOk;
+    return std::make_unique<WebDevice>(width, height);
+}
+
+void web_device_key_pressed(const WebKeyEvent& event) {
+    if (event.code == "Pause") {
+        if (!event.repeat) { // held down, it acts once
+            keyboard_pause_pressed();
+        }
+        return;
+    }
+    if (const auto keystroke = pc_keystroke(web_key_press(event))) {
+        keyboard_push(*keystroke);
+    }
+}
+
+} // namespace ca32k

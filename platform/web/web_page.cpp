@@ -1,0 +1,71 @@
+#include "platform/web/web_page.h"
+
+#include <emscripten/emscripten.h>
+
+// The bodies only call into ca32kPage, defined by web_page.js in the same script (JavaScript
+// operators would not survive clang-format).
+EM_JS(void, ca32k_page_write_console, (const char* text), { ca32kPage.write(UTF8ToString(text)); });
+EM_JS(void, ca32k_page_clear_console, (), { ca32kPage.clear(); });
+EM_JS(int, ca32k_page_show_screen, (int width, int height),
+      { return ca32kPage.showScreen(width, height) ? 1 : 0; });
+EM_JS(void, ca32k_page_show_console, (), { ca32kPage.showConsole(); });
+EM_JS(void, ca32k_page_present, (const void* rgba, int width, int height, double sweeps),
+      { ca32kPage.present(rgba, width, height, sweeps); });
+EM_JS(void, ca32k_page_record_sweeps, (double sweeps), { ca32kPage.recordSweeps(sweeps); });
+EM_JS(int, ca32k_page_hidden, (), { return ca32kPage.hidden() ? 1 : 0; });
+EM_JS(double, ca32k_page_now_ms, (), { return performance.now(); });
+EM_ASYNC_JS(void, ca32k_page_yield, (), { await ca32kPage.yieldToPage(); });
+EM_ASYNC_JS(void, ca32k_page_wait_for_input, (), { await ca32kPage.nextInput(); });
+EM_JS(void, ca32k_page_show_end, (int code), { ca32kPage.showEnd(code); });
+EM_ASYNC_JS(void, ca32k_page_halt, (), { await ca32kPage.never(); });
+
+namespace ca32k::page {
+
+void write_console(const char* text) {
+    ca32k_page_write_console(text);
+}
+
+void clear_console() {
+    ca32k_page_clear_console();
+}
+
+bool show_screen(int width, int height) {
+    return ca32k_page_show_screen(width, height) != 0;
+}
+
+void show_console() {
+    ca32k_page_show_console();
+}
+
+void present(const std::uint32_t* rgba, int width, int height, std::uint64_t sweeps) {
+    ca32k_page_present(rgba, width, height, static_cast<double>(sweeps));
+}
+
+void record_sweeps(std::uint64_t sweeps) {
+    ca32k_page_record_sweeps(static_cast<double>(sweeps));
+}
+
+bool hidden() {
+    return ca32k_page_hidden() != 0;
+}
+
+double now_ms() {
+    return ca32k_page_now_ms();
+}
+
+void yield() {
+    ca32k_page_yield();
+}
+
+void wait_for_input() {
+    ca32k_page_wait_for_input();
+}
+
+void end_program(int code) {
+    ca32k_page_show_end(code);
+    // The stack unwinds here and is never rewound: the program stops without an exception.
+    ca32k_page_halt();
+    __builtin_unreachable();
+}
+
+} // namespace ca32k::page

@@ -1,0 +1,43 @@
+// The web page around the system: the console panel, the canvas and the page's event loop, as
+// the browser device and the web console use them. The page's own script (web_page.js) holds
+// the other half.
+#pragma once
+
+#include <cstdint>
+
+namespace ca32k::page {
+
+// The console panel: text is added as it comes (UTF-8); clearing it is the text screen's
+// clearing when graphics mode begins.
+void write_console(const char* text);
+void clear_console();
+
+// Graphics mode: the panel goes and a canvas of this size takes its place. False when the page
+// cannot draw on a canvas.
+bool show_screen(int width, int height);
+// Text mode again: the canvas goes and the (cleared) panel comes back.
+void show_console();
+
+// Puts a picture of RGBA bytes on the canvas and records how many sweeps it shows.
+void present(const std::uint32_t* rgba, int width, int height, std::uint64_t sweeps);
+
+// Records how many sweeps have completed, each time the page gets its turn.
+void record_sweeps(std::uint64_t sweeps);
+
+// The page cannot be seen (a hidden tab, a minimised window).
+bool hidden();
+
+// Milliseconds from a fixed point, for pacing.
+double now_ms();
+
+// Lets the page handle its events and paint, then goes on: returns within a few milliseconds.
+void yield();
+
+// Lets the page run until the next key press has been handed to the system.
+void wait_for_input();
+
+// Shows that the program has ended with this code, and stops the program: nothing of it runs
+// afterwards.
+[[noreturn]] void end_program(int code);
+
+} // namespace ca32k::page

@@ -1,0 +1,149 @@
+// The page's half of the browser device and the web console, run before the program starts.
+// The page (index.html) has a text panel #console and a canvas #screen.
+
+// The command line comes from the URL: ?args=/V2 /R5 splits on spaces into main's arguments.
+Module["arguments"] = (new URLSearchParams(window.location.search).get("args") || "")
+  .split(" ")
+  .filter((argument) => argument !== "");
+
+var ca32kPage = (() => {
+  const panel = document.getElementById("console");
+  const canvas = document.getElementById("screen");
+  let context = null;
+  let imageData = null;
+  let presentedSweeps = 0;
+  let sweeps = 0;
+  let running = false; // from the program's start to its end: only then do keys reach it
+  let inputWaiter = null;
+
+  // Read-only counters of the run in graphics mode: presentedSweeps, the sweeps completed when
+  // the canvas was last presented (the canvas shows the screen after that many sweeps), and
+  // sweeps, those completed when the page last had its turn.
+  Object.defineProperty(window, "ca32k", {
+    value: Object.freeze({
+      get presentedSweeps() {
+        return presentedSweeps;
+      },
+      get sweeps() {
+        return sweeps;
+      },
+    }),
+  });
+
+  // Whole-number scaling that fits the window, counted in device pixels.
+  function fitCanvas() {
+    if (canvas.hidden) return;
+    const ratio = window.devicePixelRatio || 1;
+    const scale = Math.max(
+      1,
+      Math.floor(
+        Math.min(
+          (window.innerWidth * ratio) / canvas.width,
+          (window.innerHeight * ratio) / canvas.height,
+        ),
+      ),
+    );
+    canvas.style.width = (canvas.width * scale) / ratio + "px";
+    canvas.style.height = (canvas.height * scale) / ratio + "px";
+  }
+  window.addEventListener("resize", fitCanvas);
+
+  // A message to ourselves comes back as soon as the page has handled what waits, without the
+  // delay browsers add to chained timers or the stop they put to animation frames in hidden tabs.
+  const channel = new MessageChannel();
+  let yieldResume = null;
+  channel.port1.onmessage = () => {
+    const resume = yieldResume;
+    yieldResume = null;
+    resume();
+  };
+
+  const pressFlags = (event) =>
+    (event.shiftKey ? 1 : 0) |
+    (event.ctrlKey ? 2 : 0) |
+    (event.altKey ? 4 : 0) |
+    (event.getModifierState("NumLock") ? 8 : 0) |
+    (event.getModifierState("AltGraph") ? 16 : 0) |
+    (event.repeat ? 32 : 0);
+
+  window.addEventListener("keydown", (event) => {
+    if (event.code === "F11" || event.code === "F12") return; // the browser's own
+    if (!running) return;
+    event.preventDefault();
+    const args = [event.code, event.key, pressFlags(event)];
+    ccall("ca32k_web_key", null, ["string", "string", "number"], args);
+    if (inputWaiter) {
+      const wake = inputWaiter;
+      inputWaiter = null;
+      panel.classList.remove("waiting");
+      wake();
+    }
+  });
+
+  Module["onRuntimeInitialized"] = () => {
+    running = true;
+  };
+
+  return {
+    write(text) {
+      panel.textContent += text;
+    },
+    clear() {
+      panel.textContent = "";
+    },
+    showScreen(width, height) {
+      canvas.width = width;
+      canvas.height = height;
+      context = canvas.getContext("2d", { alpha: false });
+      if (!context) return false;
+      imageData = null;
+      panel.textContent = "";
+      panel.hidden = true;
+      canvas.hidden = false;
+      fitCanvas();
+      return true;
+    },
+    showConsole() {
+      canvas.hidden = true;
+      context = null;
+      imageData = null;
+      panel.hidden = false;
+    },
+    present(address, width, height, sweeps) {
+      if (!imageData) {
+        const bytes = new Uint8ClampedArray(HEAPU8.buffer, address, width * height * 4);
+        imageData = new ImageData(bytes, width, height);
+      }
+      context.putImageData(imageData, 0, 0);
+      presentedSweeps = sweeps;
+    },
+    hidden() {
+      return document.visibilityState === "hidden";
+    },
+    recordSweeps(count) {
+      sweeps = count;
+    },
+    yieldToPage() {
+      return new Promise((resume) => {
+        yieldResume = resume;
+        channel.port2.postMessage(0);
+      });
+    },
+    nextInput() {
+      panel.classList.add("waiting");
+      return new Promise((wake) => {
+        inputWaiter = wake;
+      });
+    },
+    never() {
+      return new Promise(() => {});
+    },
+    showEnd(code) {
+      running = false;
+      panel.classList.remove("waiting");
+      const text = panel.textContent;
+      const separator = text === "" || text.endsWith("\n") ? "" : "\n";
+      panel.textContent = text + separator + "Program ended (exit code " + code + ").";
+    },
+  };
+})();

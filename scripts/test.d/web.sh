@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The web page: builds it with emscripten, builds the native ca32k-render to compare its pixels
+# with, and runs the browser tests in headless chromium (Playwright), then prints the page's
+# speed.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+scripts/install-deps.sh
+# The npm client: part of some Node.js packages, Debian's own npm package where it is not.
+if ! command -v npm >/dev/null; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm >/dev/null
+fi
+export NODE_PATH=/usr/share/nodejs # emscripten's tools find Debian's JavaScript modules here
+jobs=$(nproc)
+
+emcmake cmake -S . -B build/web -G Ninja -DCA32K_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/web -j "$jobs"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCA32K_TESTS=OFF \
+  -DCA32K_BENCHMARKS=OFF >/dev/null
+cmake --build build/release -j "$jobs" --target ca32k-render
+
+cd tests/web
+npm ci --no-audit --no-fund --loglevel=error
+export CA32K_WEB_DIR=../../build/web/web CA32K_RENDER=../../build/release/ca32k-render
+node --test
+node speed.mjs

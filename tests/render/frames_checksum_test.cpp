@@ -1,0 +1,116 @@
+// Frame sequences and checksum lines hold the headless run's own screens, in order.
+#include "render_support.h"
+#include "tools/headless_run.h"
+#include "tools/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace render_test;
+
+struct RunCase {
+    const char* name;
+    std::uint64_t generations;
+    std::uint64_t every;
+    const char* keys;
+    int scale;
+    std::vector<std::uint64_t> frame_generations;
+    std::uint64_t final_generation;
+};
+
+ca32k::HeadlessResult reference_screen(std::uint64_t generations, const char* keys) {
+    ca32k::HeadlessRun run;
+    run.arguments = {"/V1", "/R7", "/W0.5"};
+    run.generations = generations;
+    std::string error;
+    EXPECT_TRUE(ca32k::parse_key_script(keys, run.keys, error)) << error;
+    return ca32k::run_headless(run);
+}
+
+class FramesAndChecksums : public testing::TestWithParam<RunCase> {};
+
+TEST_P(FramesAndChecksums, HoldTheHeadlessScreensInOrder) {
+    const RunCase& c = GetParam();
+    TempDir dir;
+    const std::string frames = dir.file("frames");
+    std::vector<std::string> arguments = {"--mode",
+                                          "1",
+                                          "--seed",
+                                          "7",
+                                          "--window",
+                                          "0.5",
+                                          "--generations",
+                                          std::to_string(c.generations),
+                                          "--every",
+                                          std::to_string(c.every),
+                                          "--scale",
+                                          std::to_string(c.scale),
+                                          "--frames",
+                                          frames,
+                                          "--checksum",
+                                          "--raw",
+                                          dir.file("final.raw"),
+                                          "--png",
+                                          dir.file("final.png")};
+    if (*c.keys != '\0') {
+        arguments.insert(arguments.end(), {"--keys", c.keys});
+    }
+    const Finished finished = run_render(arguments, dir.path());
+    ASSERT_EQ(finished.exit_code, 0) << finished.err;
+
+    std::vector<std::string> expected_lines;
+    const auto frame_count = static_cast<std::size_t>(std::distance(
+        std::filesystem::directory_iterator(frames), std::filesystem::directory_iterator()));
+    EXPECT_EQ(frame_count, c.frame_generations.size()) << "frames besides the numbered ones";
+    for (std::size_t index = 0; index < c.frame_generations.size(); ++index) {
+        const std::uint64_t generation = c.frame_generations[index];
+        const ca32k::HeadlessResult screen = reference_screen(generation, c.keys);
+        RgbImage frame;
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06zu.png", index);
+        ASSERT_TRUE(read_png(frames + name, frame)) << name;
+        const RgbImage expected = expected_rgb(screen.width, screen.height, screen.pixels, c.scale);
+        EXPECT_EQ(frame.width, expected.width);
+        EXPECT_EQ(frame.height, expected.height);
+        EXPECT_TRUE(frame.rgb == expected.rgb) << name << " is not generation " << generation;
+        expected_lines.push_back(std::to_string(generation) + " " +
+                                 sha256_hex(raw_bytes(screen.pixels)));
+    }
+    const ca32k::HeadlessResult last = reference_screen(c.generations, c.keys);
+    ASSERT_EQ(last.sweeps, c.final_generation);
+    expected_lines.push_back("final " + std::to_string(c.final_generation) + " " +
+                             sha256_hex(raw_bytes(last.pixels)));
+    EXPECT_EQ(lines_of(finished.out), expected_lines);
+
+    const std::string raw = read_file(dir.file("final.raw"));
+    EXPECT_TRUE(std::vector<unsigned char>(raw.begin(), raw.end()) == raw_bytes(last.pixels));
+    RgbImage png;
+    ASSERT_TRUE(read_png(dir.file("final.png"), png));
+    EXPECT_TRUE(png.rgb == expected_rgb(last.width, last.height, last.pixels, c.scale).rgb);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FramesAndChecksums,
+    testing::Values(
+        // A grey switch and a new pattern on the way, frames enlarged.
+        RunCase{"KeysOnTheWay", 20, 3, "7:g,13:x", 2, {0, 3, 6, 9, 12, 15, 18}, 20},
+        RunCase{"FirstPatternOnly", 0, 1, "", 1, {0}, 0},
+        // Esc ends the run between two frames; the last screen is that of the Esc.
+        RunCase{"EndedByEsc", 12, 5, "7:esc", 3, {0, 5}, 7},
+        RunCase{"EveryGeneration", 4, 1, "", 1, {0, 1, 2, 3, 4}, 4}),
+    [](const testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+TEST(Checksum, WithoutEveryIsOneLineForTheFinalScreen) {
+    TempDir dir;
+    const Finished finished =
+        run_render({"--generations", "9", "--checksum", "--raw", dir.file("s.raw")}, dir.path());
+    ASSERT_EQ(finished.exit_code, 0) << finished.err;
+    const std::string raw = read_file(dir.file("s.raw"));
+    EXPECT_EQ(finished.out,
+              "final 9 " + sha256_hex(std::vector<unsigned char>(raw.begin(), raw.end())) + "\n");
+}
+
+} // namespace

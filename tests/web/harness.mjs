@@ -1,0 +1,113 @@
+// What the browser tests and the page scripts share: a static server for the built page on
+// localhost, and Debian's chromium driven by Playwright.
+import { chromium } from "playwright-core";
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, "../..");
+
+// The built page (index.html, ca32k.js, ca32k.wasm) and the native ca32k-render.
+export const pageDir = path.resolve(process.env.CA32K_WEB_DIR ?? path.join(repo, "build/web/web"));
+export const renderTool = path.resolve(
+  process.env.CA32K_RENDER ?? path.join(repo, "build/release/ca32k-render"),
+);
+
+const contentTypes = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".wasm": "application/wasm",
+};
+
+// Serves the page's files, and nothing outside its folder, on a free port of 127.0.0.1.
+export async function startServer() {
+  const files = new Map();
+  for (const name of fs.readdirSync(pageDir)) {
+    files.set("/" + name, fs.readFileSync(path.join(pageDir, name)));
+  }
+  const server = http.createServer((request, response) => {
+    const pathname = new URL(request.url, "http://localhost").pathname;
+    const name = pathname === "/" ? "/index.html" : pathname;
+    const body = files.get(name);
+    if (body === undefined) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {
+      "content-type": contentTypes[path.extname(name)] ?? "application/octet-stream",
+      "cache-control": "no-store",
+    });
+    response.end(body);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r)) };
+}
+
+function chromiumOnPath() {
+  for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {
+        // not here
+      }
+    }
+  }
+  throw new Error("chromium was not found on PATH");
+}
+
+// Headless chromium with a fresh profile (Playwright makes one for every launch); without the
+// sandbox only when running as root, where chromium cannot have one.
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: chromiumOnPath(),
+    headless: true,
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: [
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+}
+
+// The page with a command line in its URL (?args=...); errors on the page fail the caller.
+export async function openPage(browser, url, args, { beforeLoad } = {}) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  if (beforeLoad) {
+    await page.addInitScript(beforeLoad);
+  }
+  const query = args === undefined ? "" : "?args=" + encodeURIComponent(args);
+  await page.goto(url + query);
+  page.pageErrors = errors;
+  return page;
+}
+
+// The canvas's pixels and the sweep count they show, read in one evaluation.
+export function readScreen(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const context = canvas.getContext("2d");
+    const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let binary = "";
+    for (let i = 0; i < data.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    }
+    return {
+      sweeps: window.ca32k.presentedSweeps,
+      width: canvas.width,
+      height: canvas.height,
+      rgba: btoa(binary),
+    };
+  }).then((screen) => ({ ...screen, rgba: Buffer.from(screen.rgba, "base64") }));
+}

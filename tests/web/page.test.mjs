@@ -1,0 +1,316 @@
+// The web page in headless chromium: the mode menu in the text panel, the canvas with the
+// system's own pixels, the keys, and the end of the program.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { launchBrowser, openPage, readScreen, renderTool, startServer } from "./harness.mjs";
+
+const MENU =
+  "\n" +
+  "╔═Select Video Mode:═════╗\n" +
+  "║ [ 1 ] ... 320x200x32K  ║\n" +
+  "║ [ 2 ] ... 640x480x32K  ║\n" +
+  "║ [ 3 ] ... 800x600x32K  ║\n" +
+  "╚════════════════════════╝\n\n>";
+const ended = (code) => `Program ended (exit code ${code}).`;
+const WAIT = { timeout: 20000 };
+const TEST = { timeout: 60000 };
+
+let server;
+let browser;
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function withPage(args, run, options) {
+  const page = await openPage(browser, server.url, args, options);
+  try {
+    await run(page);
+    assert.deepEqual(page.pageErrors.map(String), []);
+  } finally {
+    await page.close();
+  }
+}
+
+const consoleText = (page) => page.textContent("#console");
+
+function waitForConsole(page, text) {
+  return page.waitForFunction(
+    (expected) => document.getElementById("console").textContent === expected,
+    text,
+    WAIT,
+  );
+}
+
+function waitForPresented(page, sweeps) {
+  return page.waitForFunction((least) => window.ca32k.presentedSweeps >= least, sweeps, WAIT);
+}
+
+async function canvasShown(page) {
+  return page.evaluate(() => ({
+    canvas: !document.getElementById("screen").hidden,
+    panel: !document.getElementById("console").hidden,
+  }));
+}
+
+function pixel(screen, x, y) {
+  const i = (y * screen.width + x) * 4;
+  return screen.rgba.readUInt32BE(i);
+}
+
+// The first pixel that differs from one of its mirror images, or null.
+function asymmetry(screen) {
+  const { width, height } = screen;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const here = pixel(screen, x, y);
+      if (here !== pixel(screen, width - 1 - x, y) || here !== pixel(screen, x, height - 1 - y)) {
+        return { x, y };
+      }
+    }
+  }
+  return null;
+}
+
+function litFraction(screen) {
+  let lit = 0;
+  for (let i = 0; i < screen.rgba.length; i += 4) {
+    if (screen.rgba[i] || screen.rgba[i + 1] || screen.rgba[i + 2]) ++lit;
+  }
+  return lit / (screen.width * screen.height);
+}
+
+async function typeAnswer(page, keys) {
+  for (const key of keys) {
+    await page.keyboard.press(key);
+  }
+}
+
+describe("the mode menu", () => {
+  test("appears exactly; 1 and Enter show a 320x200 canvas, four-fold symmetric and not dark", TEST, () =>
+    withPage(undefined, async (page) => {
+      await waitForConsole(page, MENU);
+      await typeAnswer(page, ["1", "Enter"]);
+      await waitForPresented(page, 1);
+      assert.deepEqual(await canvasShown(page), { canvas: true, panel: false });
+      const screen = await readScreen(page);
+      assert.deepEqual([screen.width, screen.height], [320, 200]);
+      assert.equal(asymmetry(screen), null);
+      assert.ok(litFraction(screen) > 0.3, `only ${litFraction(screen)} of the pixels are lit`);
+    }));
+
+  // Keys as typed on the page, read as standard input would be: blanks and empty lines
+  // skipped, the rest of the line after the number never read, Backspace editing the line.
+  const answers = [
+    { keys: ["2", "x", "Enter"], size: [640, 480] },
+    { keys: ["Space", "Space", "3", "Enter"], size: [800, 600] },
+    { keys: ["Enter", "Enter", "2", "Enter"], size: [640, 480] },
+    { keys: ["6", "5", "5", "3", "7", "Enter"], size: [320, 200] },
+    { keys: ["4", "Backspace", "1", "Enter"], size: [320, 200] },
+    { keys: ["4", "Enter"], exit: 255 },
+    { keys: ["0", "Enter"], exit: 255 },
+    { keys: ["-", "1", "Enter"], exit: 255 },
+    { keys: ["x", "1", "Enter"], exit: 255 },
+  ];
+  for (const { keys, size, exit } of answers) {
+    const typed = keys.join(" ");
+    test(`answer ${typed} ${size ? `gives ${size.join("x")}` : `ends with ${exit}`}`, TEST, () =>
+      withPage(undefined, async (page) => {
+        await waitForConsole(page, MENU);
+        await typeAnswer(page, keys);
+        if (size) {
+          await waitForPresented(page, 1);
+          const screen = await readScreen(page);
+          assert.deepEqual([screen.width, screen.height], size);
+        } else {
+          await waitForConsole(page, MENU + "\n" + ended(exit));
+          assert.deepEqual(await canvasShown(page), { canvas: false, panel: true });
+        }
+      }));
+  }
+});
+
+describe("the command line from the URL", () => {
+  for (const args of ["/V0", "/V4", "/v-5 /V1"]) {
+    test(`?args=${args} ends with 255 at once`, TEST, () =>
+      withPage(args, async (page) => {
+        await waitForConsole(page, ended(255));
+      }));
+  }
+});
+
+describe("keys on the canvas", () => {
+  test("g makes every pixel grey", TEST, () =>
+    withPage("/V1", async (page) => {
+      await waitForPresented(page, 1);
+      const colour = await readScreen(page);
+      assert.ok(!allGrey(colour), "the colour pattern is already grey");
+      await page.keyboard.press("g");
+      await page.waitForFunction(
+        () => {
+          const canvas = document.getElementById("screen");
+          const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+          for (let i = 0; i < data.length; i += 4) {
+            if (data[i] !== data[i + 1] || data[i] !== data[i + 2]) return false;
+          }
+          return true;
+        },
+        null,
+        WAIT,
+      );
+      const grey = await readScreen(page);
+      assert.ok(allGrey(grey) && litFraction(grey) > 0.3);
+      assert.equal(asymmetry(grey), null);
+    }));
+
+  test("Esc ends the program: the canvas goes and the panel says so", TEST, () =>
+    withPage("/V1", async (page) => {
+      await waitForPresented(page, 1);
+      await page.keyboard.press("Escape");
+      await waitForConsole(page, ended(0));
+      assert.deepEqual(await canvasShown(page), { canvas: false, panel: true });
+    }));
+
+  test("F11 and F12 stay the browser's; other keys are the program's", TEST, () =>
+    withPage("/V1", async (page) => {
+      await waitForPresented(page, 1);
+      await page.evaluate(() => {
+        window.seen = [];
+        window.addEventListener("keydown", (e) => window.seen.push([e.code, e.defaultPrevented]));
+      });
+      for (const key of ["F12", "F11", "x", "ArrowLeft", "F1"]) {
+        await page.keyboard.press(key);
+      }
+      await page.waitForFunction(() => window.seen.length === 5, null, WAIT);
+      assert.deepEqual(await page.evaluate(() => window.seen), [
+        ["F12", false],
+        ["F11", false],
+        ["KeyX", true],
+        ["ArrowLeft", true],
+        ["F1", true],
+      ]);
+    }));
+});
+
+function allGrey(screen) {
+  for (let i = 0; i < screen.rgba.length; i += 4) {
+    if (screen.rgba[i] !== screen.rgba[i + 1] || screen.rgba[i] !== screen.rgba[i + 2]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+describe("the canvas shows the system's own pixels", () => {
+  const runs = [
+    { args: "/V1 /R7", render: ["--mode", "1", "--seed", "7"] },
+    { args: "/V2 /R5 /W0.5 /G", render: ["--mode", "2", "--seed", "5", "--window", "0.5", "--gray"] },
+  ];
+  for (const { args, render } of runs) {
+    test(`?args=${args} equals ca32k-render ${render.join(" ")} after the same sweeps`, TEST, () =>
+      withPage(args, async (page) => {
+        await waitForPresented(page, 20);
+        const screen = await readScreen(page);
+        const dir = fs.mkdtempSync(path.join(os.tmpdir(), "ca32k-web-"));
+        try {
+          const raw = path.join(dir, "screen.raw");
+          const result = spawnSync(renderTool, [
+            ...render,
+            "--generations",
+            String(screen.sweeps),
+            "--raw",
+            raw,
+          ]);
+          assert.equal(result.status, 0, String(result.stderr));
+          assert.deepEqual(widen(fs.readFileSync(raw)), screen.rgba);
+        } finally {
+          fs.rmSync(dir, { recursive: true, force: true });
+        }
+      }));
+  }
+});
+
+// 16-bit little-endian colour values as opaque RGBA bytes, each 5-bit channel widened to 8.
+function widen(raw) {
+  const rgba = Buffer.alloc((raw.length / 2) * 4);
+  const channel = (v) => (v << 3) | (v >> 2);
+  for (let i = 0; i < raw.length / 2; ++i) {
+    const value = raw.readUInt16LE(i * 2);
+    rgba[i * 4] = channel((value >> 10) & 31);
+    rgba[i * 4 + 1] = channel((value >> 5) & 31);
+    rgba[i * 4 + 2] = channel(value & 31);
+    rgba[i * 4 + 3] = 255;
+  }
+  return rgba;
+}
+
+describe("the page's own states", () => {
+  test("a hidden page is not presented on, while the automaton goes on", TEST, () =>
+    withPage(
+      "/V1",
+      async (page) => {
+        await waitForPresented(page, 1);
+        const hidden = await page.evaluate(() => {
+          window.testHidden = true;
+          return { presented: window.ca32k.presentedSweeps, sweeps: window.ca32k.sweeps };
+        });
+        await page.waitForFunction(
+          (least) => window.ca32k.sweeps >= least,
+          hidden.sweeps + 200,
+          WAIT,
+        );
+        assert.equal(await page.evaluate(() => window.ca32k.presentedSweeps), hidden.presented);
+        await page.evaluate(() => {
+          window.testHidden = false;
+        });
+        await waitForPresented(page, hidden.sweeps + 200);
+      },
+      {
+        beforeLoad: () => {
+          Object.defineProperty(Document.prototype, "visibilityState", {
+            get: () => (window.testHidden ? "hidden" : "visible"),
+          });
+        },
+      },
+    ));
+
+  test("a graphics start failure is reported, waits for a key and ends with 1", TEST, () =>
+    withPage(
+      "/V1",
+      async (page) => {
+        const failure = "Graphics error: Graphics hardware not detected\nPress any key to halt:";
+        await waitForConsole(page, failure);
+        await page.keyboard.press("Shift"); // a modifier alone is no key
+        await page.keyboard.press("k");
+        await waitForConsole(page, failure + "\n" + ended(1));
+      },
+      {
+        beforeLoad: () => {
+          HTMLCanvasElement.prototype.getContext = () => null;
+        },
+      },
+    ));
+
+  test("the counters cannot be written", TEST, () =>
+    withPage("/V1", async (page) => {
+      await waitForPresented(page, 1);
+      const written = await page.evaluate(() => {
+        try {
+          window.ca32k.presentedSweeps = -1;
+        } catch {
+          // strict code throws; either way the value must stay
+        }
+        return window.ca32k.presentedSweeps;
+      });
+      assert.ok(written >= 1);
+    }));
+});

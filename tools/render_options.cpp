@@ -1,0 +1,185 @@
+#include "tools/render_options.h"
+
+#include "tools/video_encoder.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace ca32k {
+
+namespace {
+
+constexpr int kLargestFps = 120;
+constexpr int kLargestScale = 8;
+constexpr double kSlowestRate = 0.01;
+constexpr double kFastestRate = 1e6;
+
+// A window factor as the display program's /W reads it: plain decimal, finite, 0 or more.
+bool valid_window_text(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return *end == '\0' && std::isfinite(value) && value >= 0.0 && text[0] != '+' &&
+           std::isfinite(std::strtof(text.c_str(), nullptr));
+}
+
+// CLI11's range check lets a NaN through.
+CLI::Validator rate_range() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !std::isfinite(value) ||
+                value < kSlowestRate || value > kFastestRate) {
+                return "'" + text + "' is not a number from 0.01 to 1000000";
+            }
+            return {};
+        },
+        "");
+}
+
+// A count in plain decimal digits. CLI11 would read -1 into an unsigned as 2^64 - 1.
+CLI::Validator whole_number(std::uint64_t least) {
+    return CLI::Validator(
+        [least](std::string& text) -> std::string {
+            std::uint64_t value = 0;
+            const auto [end, status] =
+                std::from_chars(text.data(), text.data() + text.size(), value);
+            if (text.empty() || status != std::errc{} || end != text.data() + text.size() ||
+                value < least) {
+                return "'" + text + "' is not a whole number of " + std::to_string(least) +
+                       " or more";
+            }
+            return {};
+        },
+        "");
+}
+
+constexpr const char* kRenderFooter =
+    "With --view: Esc ends the run, G or g switches between colour and grey and starts a new\n"
+    "pattern, any other key starts a new pattern, Pause holds the run and '.' then steps one\n"
+    "generation; F11 switches between full screen and a window, F12 saves a screenshot.\n"
+    "Ctrl+C stops a render cleanly: the video and frames written so far stay valid.\n"
+    "Exit codes: 0 done, 1 an output could not be written, 2 a bad option or no ffmpeg,\n"
+    "130 stopped by Ctrl+C (143 by SIGTERM).";
+
+bool given(const CLI::App& app, const char* name) {
+    return app.count(name) > 0;
+}
+
+} // namespace
+
+void add_render_options(CLI::App& app, RenderOptions& options) {
+    app.set_version_flag("--version", kRenderVersion);
+    app.add_option("--mode", options.mode,
+                   "video mode as in the menu: 1 320x200, 2 640x480, 3 800x600 (default 1)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 3).description(""));
+    app.add_option("--seed", options.seed,
+                   "random seed, as /R gives it (-32768 to 65535, default 1)")
+        ->type_name("N")
+        ->check(CLI::Range(-32768L, 65535L).description(""));
+    app.add_option("--window", options.window,
+                   "window factor, as /W gives it (0 or more, default 0; 1 and above act as 0.9)")
+        ->type_name("F");
+    app.add_flag("--gray", options.gray, "start in grey, as /G does");
+    app.add_option("--generations", options.generations,
+                   "stop once N sweeps have completed (0: the first seeded pattern); default 100, "
+                   "with --view no limit")
+        ->type_name("N")
+        ->check(whole_number(0));
+    app.add_option("--keys", options.keys,
+                   "keystrokes as N:KEY,... each due once N sweeps have completed")
+        ->type_name("LIST");
+    app.add_option("--raw", options.raw_path,
+                   "write the final screen as 16-bit little-endian values")
+        ->type_name("FILE");
+    app.add_option("--png", options.png_path, "write the final screen as an RGB PNG")
+        ->type_name("FILE");
+    app.add_flag("--checksum", options.checksum,
+                 "print the SHA-256 of the final screen as --raw writes it; with --every, of "
+                 "each frame too");
+    app.add_option("--video", options.video_path,
+                   "write the run as a video through ffmpeg: .mp4 (H.264), .webm (VP9) or .gif")
+        ->type_name("FILE");
+    app.add_option("--fps", options.fps, "frames a second of the video (1 to 120, default 30)")
+        ->type_name("N")
+        ->check(CLI::Range(1, kLargestFps).description(""));
+    app.add_option("--every", options.every,
+                   "one frame every K generations, from generation 0 (default 1)")
+        ->type_name("K")
+        ->check(whole_number(1));
+    app.add_option("--scale", options.scale,
+                   "enlarge video, frames and PNG N times, each pixel an N x N square (1 to 8)")
+        ->type_name("N")
+        ->check(CLI::Range(1, kLargestScale).description(""));
+    app.add_flag("--lossless", options.lossless,
+                 "encode the video with every pixel exact (.mp4 or .webm)");
+    app.add_option("--frames", options.frames_dir,
+                   "write numbered PNGs frame-000000.png, ... into DIR, created if missing")
+        ->type_name("DIR");
+    app.add_flag("--force", options.force, "replace the frames already in the --frames DIR");
+    app.add_flag("--view", options.view,
+                 "show the run live in a window or the terminal, as the display program does");
+    app.add_option("--rate", options.rate,
+                   "generations a second for --view (0.01 to 1000000, default 30)")
+        ->type_name("G")
+        ->check(rate_range());
+    app.add_flag("--bench", options.bench,
+                 "print generations a second and ns per cell of the sweeps of the run");
+    app.add_flag("--quiet", options.quiet, "no progress bar on standard error");
+    app.footer(kRenderFooter);
+}
+
+std::string check_render_options(const CLI::App& app, RenderOptions& options) {
+    options.generations_given = given(app, "--generations");
+    options.every_given = given(app, "--every");
+    if (!valid_window_text(options.window)) {
+        return "--window: '" + options.window + "' is not a finite number of 0 or more";
+    }
+    const bool video = given(app, "--video");
+    const bool frames = given(app, "--frames");
+    if (video && options.video_path.empty()) {
+        return "--video: the file name is empty";
+    }
+    if (frames && options.frames_dir.empty()) {
+        return "--frames: the directory name is empty";
+    }
+    if (video && !video_format_for(options.video_path)) {
+        return "--video: '" + options.video_path +
+               "' does not end in .mp4, .webm or .gif, the formats it can write";
+    }
+    if (given(app, "--fps") && !video) {
+        return "--fps needs --video";
+    }
+    if (options.lossless && !video) {
+        return "--lossless needs --video";
+    }
+    if (options.lossless && video_format_for(options.video_path) == VideoFormat::kGif) {
+        return "--lossless: a GIF holds at most 256 colours a frame; use .mp4 or .webm";
+    }
+    if (options.every_given && !video && !frames && !options.checksum) {
+        return "--every needs --video, --frames or --checksum";
+    }
+    if (given(app, "--scale") && !video && !frames && options.png_path.empty()) {
+        return "--scale needs --video, --frames or --png";
+    }
+    if (options.force && !frames) {
+        return "--force needs --frames";
+    }
+    if (given(app, "--rate") && !options.view) {
+        return "--rate needs --view";
+    }
+    if (options.view && given(app, "--keys")) {
+        return "--keys cannot be used with --view: the keys come from the keyboard there";
+    }
+    if (options.bench && options.generations_given && options.generations == 0) {
+        return "--bench needs at least one generation";
+    }
+    return {};
+}
+
+} // namespace ca32k

@@ -1,0 +1,49 @@
+// ca32k-render's command line: the options, their help texts and the checks of their values and
+// combinations.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace ca32k {
+
+constexpr const char* kRenderVersion = "ca32k-render 1.0";
+
+struct RenderOptions {
+    // The run
+    int mode = 1;
+    long seed = 1;
+    std::string window = "0";
+    bool gray = false;
+    std::uint64_t generations = 100;
+    bool generations_given = false;
+    std::string keys;
+    // The final screen
+    std::string raw_path;
+    std::string png_path;
+    bool checksum = false;
+    // Frames along the way
+    std::string video_path;
+    int fps = 30;
+    std::uint64_t every = 1;
+    bool every_given = false;
+    int scale = 1;
+    bool lossless = false;
+    std::string frames_dir;
+    bool force = false;
+    // Watching and measuring
+    bool view = false;
+    double rate = 30;
+    bool bench = false;
+    bool quiet = false;
+};
+
+void add_render_options(CLI::App& app, RenderOptions& options);
+
+// After parsing: the checks CLI11 does not make (values, combinations). Returns the message for
+// the first problem, empty when there is none.
+std::string check_render_options(const CLI::App& app, RenderOptions& options);
+
+} // namespace ca32k
