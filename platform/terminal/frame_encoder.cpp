@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace ca32k {
@@ -11,19 +12,67 @@ namespace {
 constexpr std::string_view kUpperHalfBlock = "\u2580";
 constexpr std::string_view kTooSmallNotice = "Terminal too small for ca32k";
 
-void append_number(unsigned value, std::string& out) {
-    char digits[12];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
-}
+// The most one cell can take: a cursor move, both colours in 24 bits, the half block.
+constexpr std::size_t kLongestCell = 16 + 40 + 3;
 
-void append_cursor(int row, int column, std::string& out) {
-    out += "\x1b[";
-    append_number(static_cast<unsigned>(row + 1), out);
-    out += ';';
-    append_number(static_cast<unsigned>(column + 1), out);
-    out += 'H';
-}
+// Decimal text of 0-255, for colour channels and palette numbers.
+struct Decimal {
+    char digits[3];
+    std::uint8_t length;
+};
+constexpr auto kDecimals = [] {
+    std::array<Decimal, 256> table{};
+    for (unsigned v = 0; v < 256; ++v) {
+        Decimal& d = table[v];
+        if (v >= 100) {
+            d = {{static_cast<char>('0' + v / 100), static_cast<char>('0' + v / 10 % 10),
+                  static_cast<char>('0' + v % 10)},
+                 3};
+        } else if (v >= 10) {
+            d = {{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10), 0}, 2};
+        } else {
+            d = {{static_cast<char>('0' + v), 0, 0}, 1};
+        }
+    }
+    return table;
+}();
+
+// Writes into room made beforehand for the worst case: no test per byte.
+struct CellWriter {
+    char* end;
+
+    void put(char c) { *end++ = c; }
+    void text(std::string_view s) {
+        std::memcpy(end, s.data(), s.size());
+        end += s.size();
+    }
+    void byte_number(unsigned v) {
+        const Decimal& d = kDecimals[v & 0xFF];
+        std::memcpy(end, d.digits, 3);
+        end += d.length;
+    }
+    void number(unsigned v) { end = std::to_chars(end, end + 10, v).ptr; }
+    void cursor(int row, int column) {
+        text("\x1b[");
+        number(static_cast<unsigned>(row + 1));
+        put(';');
+        number(static_cast<unsigned>(column + 1));
+        put('H');
+    }
+    void color(bool foreground, std::uint32_t value, ColorMode mode) {
+        if (mode == ColorMode::truecolor) {
+            text(foreground ? "38;2;" : "48;2;");
+            byte_number(value >> 16);
+            put(';');
+            byte_number(value >> 8);
+            put(';');
+            byte_number(value);
+        } else {
+            text(foreground ? "38;5;" : "48;5;");
+            byte_number(value);
+        }
+    }
+};
 
 std::uint32_t terminal_color(std::uint32_t rgb, ColorMode mode) {
     return mode == ColorMode::truecolor ? rgb : palette_index(rgb);
@@ -61,21 +110,6 @@ void FrameEncoder::encode_too_small(const FrameLayout& layout, std::string& out)
     }
 }
 
-void FrameEncoder::append_color(bool foreground, std::uint32_t value, ColorMode mode,
-                                std::string& out) {
-    if (mode == ColorMode::truecolor) {
-        out += foreground ? "38;2;" : "48;2;";
-        append_number((value >> 16) & 0xFF, out);
-        out += ';';
-        append_number((value >> 8) & 0xFF, out);
-        out += ';';
-        append_number(value & 0xFF, out);
-    } else {
-        out += foreground ? "38;5;" : "48;5;";
-        append_number(value, out);
-    }
-}
-
 void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint32_t>& pixels,
                           ColorMode mode, std::string& out) {
     if (notice_shown_ || layout.columns != columns_ || layout.rows != rows_ ||
@@ -84,6 +118,9 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
         start_layout(layout, out);
     }
     const int wide = layout.pixels_wide;
+    const std::size_t start = out.size();
+    out.resize(start + shown_.size() * kLongestCell);
+    CellWriter writer{out.data() + start};
     int cursor_row = -1;
     int cursor_column = -1;
     for (int row = 0; row < layout.pixels_high / 2; ++row) {
@@ -101,31 +138,32 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
             const int screen_row = layout.top + row;
             const int screen_column = layout.left + column;
             if (screen_row != cursor_row || screen_column != cursor_column) {
-                append_cursor(screen_row, screen_column, out);
+                writer.cursor(screen_row, screen_column);
             }
             const bool new_fg = !colors_known_ || fg != foreground_;
             const bool new_bg = !colors_known_ || bg != background_;
             if (new_fg || new_bg) {
-                out += "\x1b[";
+                writer.text("\x1b[");
                 if (new_fg) {
-                    append_color(true, fg, mode, out);
+                    writer.color(true, fg, mode);
                 }
                 if (new_bg) {
                     if (new_fg) {
-                        out += ';';
+                        writer.put(';');
                     }
-                    append_color(false, bg, mode, out);
+                    writer.color(false, bg, mode);
                 }
-                out += 'm';
+                writer.put('m');
                 foreground_ = fg;
                 background_ = bg;
                 colors_known_ = true;
             }
-            out += kUpperHalfBlock;
+            writer.text(kUpperHalfBlock);
             cursor_row = screen_row;
             cursor_column = screen_column + 1;
         }
     }
+    out.resize(static_cast<std::size_t>(writer.end - out.data()));
 }
 
 } // namespace ca32k

@@ -31,7 +31,6 @@ class FrameEncoder {
     static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
 
     void start_layout(const FrameLayout& layout, std::string& out);
-    void append_color(bool foreground, std::uint32_t value, ColorMode mode, std::string& out);
 
     int columns_ = -1;
     int rows_ = -1;

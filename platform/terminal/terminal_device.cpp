@@ -30,7 +30,12 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 30);
+constexpr auto kLookInterval = milliseconds(1);
 constexpr auto kEscapeWait = milliseconds(InputDecoder::kEscapeWaitMs);
+// With the kitty protocol the Esc key comes as a sequence of its own, so a lone Esc byte is
+// the start of a sequence held up on its way; it is taken as Esc only after a long wait, in
+// case the terminal said it spoke the protocol but does not.
+constexpr auto kKittyEscapeWait = milliseconds(500);
 // The kitty keyboard protocol query, then the primary device attributes query that every
 // terminal answers: a kitty answer, if any, comes before it.
 constexpr char kGreeting[] = "\x1b[?u\x1b[c";
@@ -53,7 +58,7 @@ class TerminalDevice final : public Device {
   public:
     TerminalDevice(int fd, ColorMode mode, int width, int height)
         : fd_(fd), mode_(mode), width_(width), height_(height), writer_(fd), opened_(Clock::now()),
-          next_present_(opened_), last_input_(opened_) {
+          next_present_(opened_), last_input_(opened_), last_look_(opened_ - kLookInterval) {
         fit();
     }
 
@@ -73,8 +78,14 @@ class TerminalDevice final : public Device {
 
     void poll() override {
         const Clock::time_point now = Clock::now();
-        read_input(now);
-        expire_escape(now);
+        // The terminal is looked at a thousand times a second at most: a sweep can be much
+        // shorter than the system calls would be.
+        if (now - last_look_ >= kLookInterval) {
+            last_look_ = now;
+            read_input(now);
+            expire_escape(now);
+            writer_.resume(); // the rest of a frame the terminal could not take at once
+        }
         if (now >= next_present_) {
             present(now);
         }
@@ -87,7 +98,7 @@ class TerminalDevice final : public Device {
             Clock::time_point now = Clock::now();
             int timeout = -1;
             if (waiting_for_escape()) {
-                timeout = wait_in_ms(last_input_ + kEscapeWait - now);
+                timeout = wait_in_ms(last_input_ + escape_wait() - now);
             }
             if (writer_.busy()) {
                 const int frame = wait_in_ms(kFrameInterval);
@@ -119,10 +130,11 @@ class TerminalDevice final : public Device {
     bool close_requested() const override { return closing_; }
 
   private:
-    bool waiting_for_escape() const { return !kitty_ && decoder_.holding(); }
+    bool waiting_for_escape() const { return decoder_.holding(); }
+    Clock::duration escape_wait() const { return kitty_ ? kKittyEscapeWait : kEscapeWait; }
 
     void expire_escape(Clock::time_point now) {
-        if (waiting_for_escape() && now - last_input_ >= kEscapeWait) {
+        if (waiting_for_escape() && now - last_input_ >= escape_wait()) {
             events_.clear();
             decoder_.expire(events_);
             handle_events();
@@ -291,6 +303,7 @@ class TerminalDevice final : public Device {
     Clock::time_point opened_;
     Clock::time_point next_present_;
     Clock::time_point last_input_;
+    Clock::time_point last_look_;
     bool closing_ = false;
     bool woken_ = false;
     bool kitty_ = false;

@@ -1,0 +1,391 @@
+// The real program in a real terminal (a tmux pane): the mode menu, the picture in coloured
+// half blocks, the keys, and the terminal given back as it was on every way out.
+#include "tmux_pane.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ca32k::test {
+namespace {
+
+const std::vector<std::string> kMenu = {
+    "",
+    "╔═Select Video Mode:═════╗",
+    "║ [ 1 ] ... 320x200x32K  ║",
+    "║ [ 2 ] ... 640x480x32K  ║",
+    "║ [ 3 ] ... 800x600x32K  ║",
+    "╚════════════════════════╝",
+    "",
+    ">",
+};
+const std::string kHalfBlock = "\u2580";
+const std::string kKittyPause = "\x1b[57362u";
+
+// The pane's shell runs the program, then shows how it ended and the terminal's modes.
+std::string program(const std::string& arguments, const std::string& colors = "truecolor") {
+    return "ulimit -c 0; CA32K_DEVICE=terminal CA32K_COLORS=" + colors + " " +
+           shell_quote(CA32K_BINARY) + " " + arguments +
+           "; echo \"EXIT=$?\"; stty -a; exec sleep 600";
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The picture's cells, row by row, with the rows and columns around it left out.
+using Picture = std::vector<std::vector<PaneCell>>;
+
+Picture picture_of(const PaneRows& rows) {
+    Picture picture;
+    for (const auto& row : rows) {
+        std::vector<PaneCell> cells;
+        for (const PaneCell& cell : row) {
+            if (cell.text == kHalfBlock) {
+                cells.push_back(cell);
+            }
+        }
+        if (!cells.empty()) {
+            picture.push_back(cells);
+        }
+    }
+    return picture;
+}
+
+bool is_grey(std::uint32_t rgb) {
+    return ((rgb >> 16) & 0xFF) == ((rgb >> 8) & 0xFF) && ((rgb >> 8) & 0xFF) == (rgb & 0xFF);
+}
+
+// Symmetric left to right and top to bottom (a cell's upper pixel mirrors the lower pixel of
+// the cell in the mirrored row), every row equally wide.
+bool symmetric(const Picture& picture) {
+    if (picture.size() < 2) {
+        return false;
+    }
+    const std::size_t wide = picture[0].size();
+    for (const auto& row : picture) {
+        if (row.size() != wide || wide < 8) {
+            return false;
+        }
+    }
+    for (std::size_t r = 0; r < picture.size(); ++r) {
+        const auto& row = picture[r];
+        const auto& mirror = picture[picture.size() - 1 - r];
+        for (std::size_t c = 0; c < wide; ++c) {
+            if (row[c] != row[wide - 1 - c] || row[c].fg != mirror[c].bg) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool all_grey(const Picture& picture) {
+    for (const auto& row : picture) {
+        for (const PaneCell& cell : row) {
+            if (!is_grey(cell.fg) || !is_grey(cell.bg)) {
+                return false;
+            }
+        }
+    }
+    return !picture.empty();
+}
+
+bool colourful(const Picture& picture) {
+    std::set<std::uint32_t> colours;
+    for (const auto& row : picture) {
+        for (const PaneCell& cell : row) {
+            if (!is_grey(cell.fg)) {
+                colours.insert(cell.fg);
+            }
+        }
+    }
+    return colours.size() > 10;
+}
+
+std::set<std::string> words(const std::vector<std::string>& lines) {
+    std::set<std::string> found;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        std::string word;
+        while (in >> word) {
+            while (!word.empty() && word.back() == ';') {
+                word.pop_back();
+            }
+            found.insert(word);
+        }
+    }
+    return found;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+class TerminalEndToEnd : public ::testing::Test {
+  protected:
+    void start(const std::string& arguments, int columns = 60, int rows = 20,
+               const std::string& colors = "truecolor") {
+        pane_ = std::make_unique<TmuxPane>(columns, rows, program(arguments, colors));
+    }
+
+    void answer_menu_and_wait_for_picture() {
+        ASSERT_TRUE(wait_until([&] {
+            return pane_->text().size() >= kMenu.size() && pane_->text()[7] == ">";
+        })) << joined(pane_->text());
+        pane_->send_keys({"1", "Enter"});
+        wait_for_picture([](const Picture& p) { return colourful(p); }, "a coloured picture");
+    }
+
+    // Waits until a captured picture is whole (symmetric) and shows what `wanted` asks.
+    Picture wait_for_picture(const std::function<bool(const Picture&)>& wanted,
+                             const std::string& what) {
+        Picture last;
+        const bool seen = wait_until([&] {
+            last = picture_of(pane_->cells());
+            return symmetric(last) && wanted(last);
+        });
+        EXPECT_TRUE(seen) << "no " << what << " in\n" << joined(pane_->text());
+        return last;
+    }
+
+    int program_pid() const { return pane_->child_pid(); }
+
+    // The program has ended with `exit_line`, and the terminal is back in text mode with its
+    // modes as before and the screen from before graphics mode.
+    void expect_terminal_restored(const std::string& exit_line, bool menu_shown = true) {
+        std::vector<std::string> lines;
+        ASSERT_TRUE(wait_until([&] {
+            lines = pane_->text(true);
+            for (const std::string& line : lines) {
+                if (line.find("EXIT=") != std::string::npos) {
+                    return joined(lines).find("min = ") != std::string::npos; // stty -a is out
+                }
+            }
+            return false;
+        })) << joined(lines);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), exit_line), lines.end()) << joined(lines);
+        for (std::size_t i = 1; menu_shown && i < kMenu.size() - 1; ++i) {
+            EXPECT_EQ(lines[i], kMenu[i]) << "the text screen came back";
+        }
+        const std::set<std::string> modes = words(lines);
+        for (const char* mode : {"echo", "icanon", "isig", "iexten", "icrnl", "ixon"}) {
+            EXPECT_EQ(modes.count(mode), 1u) << mode << " is back on\n" << joined(lines);
+        }
+        EXPECT_EQ(pane_->format("alternate_on"), "0");
+        EXPECT_EQ(pane_->format("cursor_flag"), "1");
+    }
+
+    std::unique_ptr<TmuxPane> pane_;
+};
+
+TEST_F(TerminalEndToEnd, MenuPictureKeysAndEscGiveTheTerminalBack) {
+    start("");
+    ASSERT_TRUE(wait_until(
+        [&] { return pane_->text().size() >= kMenu.size() && pane_->text()[7] == ">"; }));
+    const std::vector<std::string> menu = pane_->text();
+    for (std::size_t i = 0; i < kMenu.size(); ++i) {
+        EXPECT_EQ(menu[i], kMenu[i]) << "menu line " << i;
+    }
+    for (std::size_t i = kMenu.size(); i < menu.size(); ++i) {
+        EXPECT_EQ(menu[i], "") << "nothing after the prompt";
+    }
+    EXPECT_EQ(pane_->format("cursor_x") + "," + pane_->format("cursor_y"), "1,7")
+        << "the cursor right after the prompt";
+
+    pane_->send_keys({"1", "Enter"});
+    wait_for_picture(colourful, "coloured, symmetric picture");
+    EXPECT_EQ(pane_->format("alternate_on"), "1");
+    EXPECT_EQ(pane_->format("cursor_flag"), "0");
+    const int pid = program_pid();
+
+    pane_->send_keys({"g"});
+    wait_for_picture(all_grey, "grey picture");
+
+    // Another key, Ctrl+C among them, starts a new pattern in the same rendering: still grey,
+    // still running.
+    const Picture before = picture_of(pane_->cells());
+    pane_->send_keys({"x"});
+    pane_->send_keys({"C-c"});
+    wait_for_picture([&](const Picture& p) { return all_grey(p) && p != before; },
+                     "new grey picture");
+    EXPECT_TRUE(process_exists(pid)) << "Ctrl+C is a key, not an interrupt";
+
+    pane_->send_keys({"G"});
+    wait_for_picture(colourful, "coloured picture again");
+
+    pane_->send_keys({"Escape"});
+    expect_terminal_restored("EXIT=0");
+}
+
+TEST_F(TerminalEndToEnd, PauseHoldsThePictureUntilPressedAgain) {
+    start("");
+    answer_menu_and_wait_for_picture();
+    pane_->send_bytes(kKittyPause); // the Pause key as the kitty keyboard protocol sends it
+    PaneRows held;
+    ASSERT_TRUE(wait_until([&] {
+        const PaneRows first = pane_->cells();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        held = pane_->cells();
+        const Picture picture = picture_of(held);
+        return symmetric(picture) && picture == picture_of(first);
+    })) << "the picture stands still";
+    pane_->send_keys({"Escape"}); // discarded while paused, as on the PC
+    pane_->send_bytes(kKittyPause);
+    ASSERT_TRUE(wait_until([&] {
+        const Picture now = picture_of(pane_->cells());
+        return !now.empty() && now != picture_of(held);
+    })) << "the picture moves again";
+    EXPECT_TRUE(process_exists(program_pid())) << "the Esc typed during the pause was dropped";
+    pane_->send_keys({"Escape"});
+    expect_terminal_restored("EXIT=0");
+}
+
+class TerminalSignal : public TerminalEndToEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TerminalSignal, RestoresTheTerminalAndEndsByTheSignal) {
+    const int signal_number = GetParam();
+    start("");
+    answer_menu_and_wait_for_picture();
+    const int pid = program_pid();
+    ASSERT_TRUE(process_exists(pid));
+    ASSERT_EQ(kill(pid, signal_number), 0);
+    if (signal_number == SIGSEGV) {
+        // A sanitizer build reports the crash and exits with its own code.
+        std::vector<std::string> lines;
+        ASSERT_TRUE(wait_until([&] {
+            lines = pane_->text();
+            return joined(lines).find("EXIT=") != std::string::npos;
+        }));
+        EXPECT_EQ(joined(lines).find("EXIT=0\n"), std::string::npos);
+        const std::string text = joined(lines);
+        const std::string code = text.substr(text.find("EXIT=") + 5);
+        expect_terminal_restored("EXIT=" + code.substr(0, code.find('\n')));
+        return;
+    }
+    expect_terminal_restored("EXIT=" + std::to_string(128 + signal_number));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(TerminalEndToEnd, ClosingThePaneEndsTheProgram) {
+    start("");
+    answer_menu_and_wait_for_picture();
+    const int pid = program_pid();
+    ASSERT_TRUE(process_exists(pid));
+    pane_->kill_pane();
+    EXPECT_TRUE(wait_until([&] { return !process_exists(pid); }))
+        << "the program went on after its terminal was closed";
+}
+
+TEST_F(TerminalEndToEnd, TooSmallShowsANoticeAndAResizeBringsThePicture) {
+    start("/V2", 6, 4);
+    ASSERT_TRUE(wait_until([&] {
+        const auto lines = pane_->text();
+        return !lines.empty() && lines[0] == "Termin";
+    })) << joined(pane_->text());
+    pane_->resize(70, 24);
+    wait_for_picture(colourful, "picture after the resize");
+    const Picture picture = picture_of(pane_->cells());
+    EXPECT_EQ(picture.size(), 24u);
+    EXPECT_EQ(picture[0].size(), 64u); // 640x480 in 70x48 pixels: 64 wide, aspect kept
+    pane_->send_keys({"Escape"});
+    std::vector<std::string> lines;
+    ASSERT_TRUE(wait_until([&] {
+        lines = pane_->text();
+        return joined(lines).find("EXIT=0\n") != std::string::npos;
+    })) << joined(lines);
+}
+
+// A terminal that answers the kitty keyboard query gets the protocol turned on, and off again
+// at the end; its Esc key comes as a sequence of its own.
+TEST_F(TerminalEndToEnd, KittyKeyboardProtocolIsTurnedOnAndOff) {
+    start("/V1");
+    const std::string output = pane_->directory() + "/output";
+    pane_->run({"pipe-pane", "-t", "0", "cat > " + shell_quote(output)});
+    ASSERT_TRUE(wait_until([&] { return file_text(output).find("\u2580") != std::string::npos; }));
+    pane_->send_bytes("\x1b[?1u"); // the answer a kitty-speaking terminal gives
+    EXPECT_TRUE(wait_until([&] { return file_text(output).find("\x1b[>1u") != std::string::npos; }))
+        << "the protocol is turned on";
+    pane_->send_bytes("\x1b[27u");
+    expect_terminal_restored("EXIT=0", false);
+    const std::string all = file_text(output);
+    EXPECT_NE(all.find("\x1b[<u", all.find("\x1b[>1u")), std::string::npos) << "and off again";
+}
+
+TEST_F(TerminalEndToEnd, PaletteColoursWhenAsked) {
+    start("/V1", 60, 20, "256");
+    ASSERT_TRUE(wait_until([&] {
+        const Picture picture = picture_of(pane_->cells());
+        return symmetric(picture) && (picture[0][0].fg & 0x1000000) != 0;
+    })) << "the picture in palette colours";
+    pane_->send_keys({"g"});
+    ASSERT_TRUE(wait_until([&] {
+        const Picture picture = picture_of(pane_->cells());
+        for (const auto& row : picture) {
+            for (const PaneCell& cell : row) {
+                for (const std::uint32_t colour : {cell.fg & 0xFF, cell.bg & 0xFF}) {
+                    const bool grey = colour >= 232 || colour == 16 || colour == 59 ||
+                                      colour == 102 || colour == 145 || colour == 188 ||
+                                      colour == 231;
+                    if (!grey) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return symmetric(picture);
+    })) << "every palette colour grey";
+    pane_->send_keys({"Escape"});
+    expect_terminal_restored("EXIT=0", false);
+}
+
+// F12 saves the screen and is no key for the program; the line naming the file waits until the
+// terminal is back to text.
+TEST_F(TerminalEndToEnd, F12SavesTheScreen) {
+    start("/V1");
+    wait_for_picture(colourful, "coloured picture");
+    const std::string saved = pane_->directory() + "/ca32k-0001.png";
+    pane_->send_keys({"F12"});
+    ASSERT_TRUE(wait_until([&] { return file_text(saved).size() > 100; })) << saved;
+    EXPECT_EQ(file_text(saved).substr(1, 3), "PNG");
+    pane_->send_keys({"Escape"});
+    expect_terminal_restored("EXIT=0", false);
+    EXPECT_EQ(pane_->text(true)[0], "ca32k: saved ca32k-0001.png");
+}
+
+// When the terminal cannot be used, the start-up failure path runs and the terminal is as it
+// was.
+TEST_F(TerminalEndToEnd, UnusableSettingEndsThroughTheStartUpFailure) {
+    start("", 60, 20, "16");
+    ASSERT_TRUE(wait_until(
+        [&] { return pane_->text().size() >= kMenu.size() && pane_->text()[7] == ">"; }));
+    pane_->send_keys({"1", "Enter"});
+    ASSERT_TRUE(wait_until([&] {
+        return joined(pane_->text()).find("Press any key to halt:") != std::string::npos;
+    })) << joined(pane_->text());
+    const std::string text = joined(pane_->text());
+    EXPECT_NE(text.find("ca32k: CA32K_COLORS=16 is not one of truecolor, 256\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("Graphics error: Graphics hardware not detected\n"), std::string::npos);
+    pane_->send_keys({"x"});
+    expect_terminal_restored("Press any key to halt:EXIT=1");
+}
+
+} // namespace
+} // namespace ca32k::test
