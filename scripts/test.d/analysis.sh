@@ -24,8 +24,12 @@ python3 - "$build/compile_commands.json" "$build/own/compile_commands.json" "$PW
 import json, os, sys
 source, target, root, folders = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
 prefixes = tuple(os.path.join(root, folder) + os.sep for folder in folders)
-entries = [e for e in json.load(open(source))
-           if os.path.normpath(os.path.join(e["directory"], e["file"])).startswith(prefixes)]
+entries = {}
+for entry in json.load(open(source)):
+    path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+    if path.startswith(prefixes):
+        entries.setdefault(path, entry)  # a file built twice (the traced core) is checked once
+entries = list(entries.values())
 json.dump(entries, open(target, "w"), indent=1)
 print(f"{len(entries)} source files of {', '.join(folders)}")
 PY
