@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,11 +70,12 @@ int main(int argc, char** argv) {
     std::uint64_t sweeps = 100000;
     std::uint64_t every = 97;
     int mode = 1;
+    const CLI::Range kAtLeastOne(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max());
     CLI::App app{"Runs the ca32k automaton headless for a long time and reports resident memory "
                  "and open file descriptors at its start and end."};
-    app.add_option("--sweeps", sweeps, "sweeps to run in all")->check(CLI::PositiveNumber);
+    app.add_option("--sweeps", sweeps, "sweeps to run in all")->check(kAtLeastOne);
     app.add_option("--every", every, "a key (never Esc) after every this many sweeps")
-        ->check(CLI::PositiveNumber);
+        ->check(kAtLeastOne);
     app.add_option("--mode", mode, "video mode as in the menu: 1 320x200, 2 640x480, 3 800x600")
         ->check(CLI::Range(1, 3));
     try {
