@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Starts the display program and ends it with Esc many times in a row, under the terminal
+# device (in tmux) and under the window device (on Xvfb with openbox), and checks that every
+# run ends with 0 and leaves no process, no window and no changed terminal mode behind.
+#   scripts/soak-starts.sh [RUNS] [BINARY]        (defaults: 200, build/test/ca32k)
+set -euo pipefail
+runs=${1:-200}
+binary=$(realpath "${2:-build/test/ca32k}")
+work=$(mktemp -d)
+trap 'tmux -L ca32k-soak kill-server 2>/dev/null || true; [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+wait_for() { # seconds, command...
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.05
+  done
+}
+
+leftover_processes() { pgrep -f -x "$binary /V1" >/dev/null; }
+
+echo "terminal device: $runs starts in tmux"
+tmux -L ca32k-soak new-session -d -x 100 -y 40 "bash --norc --noprofile"
+tmux -L ca32k-soak send-keys "stty -a > $work/stty-before; echo ready" Enter
+wait_for 10 test -s "$work/stty-before"
+for ((i = 1; i <= runs; i++)); do
+  rm -f "$work/rc"
+  tmux -L ca32k-soak send-keys "CA32K_DEVICE=terminal $binary /V1; echo \$? > $work/rc" Enter
+  wait_for 10 sh -c "tmux -L ca32k-soak capture-pane -p | grep -q '▀'" || { echo "run $i: no picture"; exit 1; }
+  tmux -L ca32k-soak send-keys Escape
+  wait_for 10 test -s "$work/rc" || { echo "run $i: did not end"; exit 1; }
+  [ "$(cat "$work/rc")" = 0 ] || { echo "run $i: exit code $(cat "$work/rc")"; exit 1; }
+done
+tmux -L ca32k-soak send-keys "stty -a > $work/stty-after" Enter
+wait_for 10 test -s "$work/stty-after"
+diff "$work/stty-before" "$work/stty-after" || { echo "terminal modes changed"; exit 1; }
+if leftover_processes; then echo "a process was left behind"; exit 1; fi
+tmux -L ca32k-soak kill-server
+echo "terminal device: $runs runs, all exit code 0, terminal modes unchanged, no process left"
+
+echo "window device: $runs starts on Xvfb"
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+wait_for 10 sh -c "xdotool getdisplaygeometry >/dev/null 2>&1"
+openbox >/dev/null 2>&1 &
+sleep 0.5
+for ((i = 1; i <= runs; i++)); do
+  CA32K_DEVICE=sdl "$binary" /V1 </dev/null >/dev/null 2>"$work/err" &
+  pid=$!
+  wait_for 10 sh -c "xdotool search --pid $pid >/dev/null 2>&1" || { echo "run $i: no window"; cat "$work/err"; exit 1; }
+  window=$(xdotool search --pid "$pid" | head -1)
+  wait_for 10 sh -c "xdotool windowactivate --sync $window >/dev/null 2>&1"
+  xdotool key --window "$window" Escape
+  rc=0
+  wait "$pid" || rc=$?
+  [ "$rc" = 0 ] || { echo "run $i: exit code $rc"; cat "$work/err"; exit 1; }
+  if xdotool search --pid "$pid" >/dev/null 2>&1; then echo "run $i: window left"; exit 1; fi
+done
+if leftover_processes; then echo "a process was left behind"; exit 1; fi
+echo "window device: $runs runs, all exit code 0, no window and no process left"
