@@ -21,7 +21,7 @@ std::chrono::nanoseconds time_inside{0};
 
 class GenerationDevice final : public Device {
   public:
-    GenerationDevice(std::unique_ptr<Device> shown_on)
+    explicit GenerationDevice(std::unique_ptr<Device> shown_on)
         : shown_on_(std::move(shown_on)), next_release_(Clock::now()) {
         time_inside = std::chrono::nanoseconds{0};
         if (settings.step_key) {

@@ -59,16 +59,16 @@ bool parse_key_script(std::string_view text, std::multimap<std::uint64_t, std::u
         const std::string_view number = text.substr(position, colon - position);
         const std::string_view key = text.substr(key_start, key_end - key_start);
         std::uint64_t sweeps = 0;
-        std::uint16_t keystroke = 0;
+        std::uint16_t key_code = 0;
         const auto parsed = std::from_chars(number.data(), number.data() + number.size(), sweeps);
         const bool number_ok = !number.empty() && parsed.ec == std::errc{} &&
                                parsed.ptr == number.data() + number.size();
-        if (!number_ok || !parse_key(key, keystroke)) {
+        if (!number_ok || !parse_key(key, key_code)) {
             error = "bad key entry '" + std::string(text.substr(position, key_end - position)) +
                     "' (expected N:KEY, KEY a hex keystroke, a key name or one character)";
             return false;
         }
-        keys.emplace(sweeps, keystroke);
+        keys.emplace(sweeps, key_code);
         if (key_end == text.size()) {
             return true;
         }

@@ -10,11 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace ca32k {
 
 namespace {
+
+// GIF's palette pass: a palette of the frame's own colours for each frame, so nothing needs to
+// be held back until the end, and no dithering, so each cell stays one colour.
+constexpr const char* kGifPaletteFilter =
+    "split[a][b];[a]palettegen=stats_mode=single:reserve_transparent=0[p];"
+    "[b][p]paletteuse=new=1:dither=none";
 
 bool ends_with_ignoring_case(const std::string& text, const std::string& ending) {
     if (text.size() < ending.size()) {
@@ -49,15 +53,7 @@ std::vector<std::string> encoder_arguments(const VideoSettings& settings) {
                 "-row-mt", "1",          "-cpu-used", "4",
                 "-f",      "webm"};
     case VideoFormat::kGif:
-        // The palette pass: a palette of the frame's own colours for each frame, so nothing
-        // needs to be held back until the end, and no dithering, so each cell stays one colour.
-        return {"-vf",
-                "split[a][b];[a]palettegen=stats_mode=single:reserve_transparent=0[p];"
-                "[b][p]paletteuse=new=1:dither=none",
-                "-loop",
-                "0",
-                "-f",
-                "gif"};
+        return {"-vf", kGifPaletteFilter, "-loop", "0", "-f", "gif"};
     }
     return {};
 }
@@ -152,6 +148,7 @@ bool VideoEncoder::start(const std::string& ffmpeg, const VideoSettings& setting
     std::vector<std::string> arguments = ffmpeg_arguments(settings);
     arguments.insert(arguments.begin(), "ffmpeg");
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }

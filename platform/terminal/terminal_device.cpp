@@ -57,11 +57,8 @@ int wait_in_ms(Clock::duration left) {
 class TerminalDevice final : public Device {
   public:
     TerminalDevice(int fd, ColorMode mode, int width, int height)
-        : fd_(fd), mode_(mode), width_(width), height_(height), writer_(fd) {
-        opened_ = Clock::now();
-        next_present_ = opened_;
-        last_input_ = opened_;
-        last_look_ = opened_ - kLookInterval;
+        : fd_(fd), mode_(mode), width_(width), height_(height), writer_(fd), opened_(Clock::now()),
+          next_present_(opened_), last_input_(opened_), last_look_(opened_ - kLookInterval) {
         fit();
     }
 

@@ -186,9 +186,9 @@ PcKeyPress web_key_press(const WebKeyEvent& event) {
     const char32_t character = web_key_character(event.key);
     press.shift = event.shift;
     press.num_lock = event.num_lock;
-    if (event.alt_graph && character != 0) {
-        press.character = character;
-    } else if (event.ctrl || event.alt) {
+    // A character typed with AltGr is that character, whatever else is held.
+    const bool alt_graph_character = event.alt_graph && character != 0;
+    if (!alt_graph_character && (event.ctrl || event.alt)) {
         press.ctrl = event.ctrl;
         press.alt = event.alt;
         if ((character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z')) {
