@@ -46,7 +46,10 @@ xvfb_pid=$!
 export DISPLAY=$display
 wait_for 10 sh -c "xdotool getdisplaygeometry >/dev/null 2>&1"
 openbox >/dev/null 2>&1 &
-sleep 0.5
+# Window requests made before the window manager has settled can be lost: wait for it to
+# announce itself on the root window.
+wait_for 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
+  { echo "openbox did not start"; exit 1; }
 for ((i = 1; i <= runs; i++)); do
   CA32K_DEVICE=sdl "$binary" /V1 </dev/null >/dev/null 2>"$work/err" &
   pid=$!
