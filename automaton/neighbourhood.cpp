@@ -1,11 +1,9 @@
 #include "automaton/neighbourhood.h"
 
-#include "display/graphics_layer.h"
-
 namespace ca32k {
 
 void fill_filter(int x, int y, FILTER* filter) {
-    fill_filter_through<getpixel32k>(x, y, filter);
+    fill_filter_through<CheckedAccess>(x, y, filter);
 }
 
 } // namespace ca32k

@@ -8,30 +8,41 @@
 #include "platform/keyboard.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace ca32k {
 
 namespace {
 
+// Hands the compiler a fact it cannot see for itself.
+[[gnu::always_inline]] inline void assume(bool fact) {
+    if (!fact) {
+        __builtin_unreachable();
+    }
+}
+
 // One generation: for each cell, row by row and each row from the left, fill_filter, apply_rules
-// and plot4, through the pixel read and write given. Flattened, so that the compiler sees the
-// whole of a cell's work in the loop and keeps the globals it reads in registers; `filter` is
-// restrict because the framebuffer never holds it, so the colours just stored in it need not be
-// read back.
-template <PixelRead read_pixel, PixelWrite write_pixel, bool within_reach>
-[[gnu::flatten]] void sweep(int xs, int ys, std::int16_t xlen, std::int16_t ylen, FILTER* filter) {
+// and plot4, reaching the screen through `Access`. Flattened, so that the compiler sees the
+// whole of a cell's work in one loop and keeps what it reads of the globals in registers.
+//
+// The fast sweep (NearScreenAccess) runs only where within_reach and unlimited_colours hold:
+// no coordinate wraps, the kernel's range tests are left out, and the compiler is told that the
+// colour limit cannot apply (no colour the rule builds is above 0x7FFF).
+template <typename Access>
+[[gnu::flatten, gnu::noinline]] void sweep(int xs, int ys, std::int16_t xlen, std::int16_t ylen,
+                                           FILTER* filter) {
+    using Coordinate = typename Access::Coordinate;
+    constexpr bool fast = std::is_same_v<Access, NearScreenAccess>;
     for (int y = 0; y <= ylen; ++y) {
         for (int x = 0; x <= xlen; ++x) {
-            const auto xp = static_cast<std::int16_t>(xs + x);
-            const auto yp = static_cast<std::int16_t>(ys + y);
-            if constexpr (within_reach) {
-                if (xp < 0 || xp >= kLargestWidth || yp < 0 || yp >= kLargestHeight) {
-                    __builtin_unreachable();
-                }
+            const auto xp = static_cast<Coordinate>(xs + x);
+            const auto yp = static_cast<Coordinate>(ys + y);
+            if constexpr (fast) {
+                assume(maxcolors >= kHighestColor);
             }
-            fill_filter_through<read_pixel>(xp, yp, filter);
+            fill_filter_through<Access>(xp, yp, filter);
             apply_rules(filter);
-            plot4_through<write_pixel>(xp, yp, filter->pixel[kCentreCell].color);
+            plot4_through<Access>(xp, yp, filter->pixel[kCentreCell].color);
         }
     }
 }
@@ -44,6 +55,11 @@ bool within_reach(int xs, int ys, int xc, int yc) {
     const int height = getmaxy() + 1;
     return xs >= 0 && xc < width && maxx - xc >= 0 && maxx - xs < width && ys >= 0 && yc < height &&
            maxy - yc >= 0 && maxy - ys < height;
+}
+
+// Whether no colour the rule builds (at most 0x7FFF) can be above the limit, as in every mode.
+bool unlimited_colours() {
+    return maxcolors >= kHighestColor;
 }
 
 } // namespace
@@ -61,12 +77,11 @@ int getkey() {
 int do_ca(int xs, int ys, int xc, int yc, FILTER* filter) {
     const auto xlen = static_cast<std::int16_t>(xc - xs);
     const auto ylen = static_cast<std::int16_t>(yc - ys);
-    const bool fast = within_reach(xs, ys, xc, yc);
     for (;;) {
-        if (fast) {
-            sweep<getpixel32k_near_screen, putpixel_on_screen, true>(xs, ys, xlen, ylen, filter);
+        if (within_reach(xs, ys, xc, yc) && unlimited_colours()) {
+            sweep<NearScreenAccess>(xs, ys, xlen, ylen, filter);
         } else {
-            sweep<getpixel32k, putpixel, false>(xs, ys, xlen, ylen, filter);
+            sweep<CheckedAccess>(xs, ys, xlen, ylen, filter);
         }
         const int key = getkey();
         if (key != 0) {

@@ -5,7 +5,7 @@
 namespace ca32k {
 
 void plot4(int x, int y, int color) {
-    plot4_through<putpixel>(x, y, color);
+    plot4_through<CheckedAccess>(x, y, color);
 }
 
 } // namespace ca32k
