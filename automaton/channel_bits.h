@@ -39,10 +39,12 @@ constexpr std::uint32_t lit_counts(std::uint64_t a, std::uint64_t b, std::uint64
                                    std::uint64_t g) {
     // Each lane: 0, 1 or 2 lit in a channel, as 0, 16 or 32 at the channel's bit 4.
     const std::uint64_t tops = lit_tops(four_lanes(a, b, c, d)) + lit_tops(four_lanes(e, f, g, 0));
-    std::uint64_t counts = tops >> 4; // bits 0-1, 5-6, 10-11 of each lane
-    counts += counts >> 32;           // lanes 0 and 1 add up two lanes each: bits 0-2, ...
-    counts += counts >> 16;           // lane 0 adds up all four: bits 0-3, 5-8, 10-13
-    return static_cast<std::uint32_t>(counts) & kLows;
+    // Moved down to bits 0-1, 5-6 and 10-11 of each lane, then the lanes added up in lane 0,
+    // where each count takes bits 0-3, 5-8 and 10-13: no lane or channel carries into the next.
+    std::uint64_t counts = tops >> 4;
+    counts += counts >> 32;
+    counts += counts >> 16;
+    return static_cast<std::uint16_t>(counts);
 }
 
 // Bits 1-3 of each count, and bit 1 alone.
@@ -53,7 +55,7 @@ constexpr std::uint32_t kCountTwos = 0x0842;
 // half for each count one higher. A count lives on at 2 or 3, where its bits 1-3 are 001; that
 // test leaves at most 14 in bits 1-3, which carries into bit 4 unless it is 0.
 constexpr std::uint32_t living_channels(std::uint32_t counts) {
-    const std::uint32_t both = counts | (counts + kOnes) << 16; // counts of 0-8
+    const std::uint32_t both = counts * kPair + (kOnes << 16); // counts of 0-8
     const std::uint32_t off = (both & kCountHighs * kPair) ^ kCountTwos * kPair;
     const std::uint32_t dying = (off + kCountHighs * kPair) & kTops * kPair;
     const std::uint32_t living = dying ^ kTops * kPair;
@@ -63,12 +65,6 @@ constexpr std::uint32_t living_channels(std::uint32_t counts) {
 // Each channel one step older, 31 wrapping to 0; bit 15 is dropped.
 constexpr std::uint32_t aged(std::uint32_t color) {
     return ((color & kLows) + kOnes) ^ (color & kTops);
-}
-
-// Colour results for the channels that live on (`living`, both halves): each living channel one
-// step older, the others dark.
-constexpr std::uint32_t color_results(std::uint32_t living, std::uint32_t centre) {
-    return aged(centre) * kPair & living;
 }
 
 // Grey results, both halves: the average of the updated channels before the mask, where a

@@ -46,10 +46,11 @@ inline void apply_rules(FILTER* filter) {
             finalcolor = (left & 0x7FFF) != 0 ? high_half(both) : low_half(both);
         }
     } else {
-        const std::uint32_t both = color_results(living, centre);
-        const std::uint32_t if_dark = low_half(both);
-        const std::uint32_t if_lit = high_half(both);
-        finalcolor = if_dark ^ ((if_dark ^ if_lit) & lit_channels(left));
+        // aged() leaves the high half 0, so the ANDs pick the low half of `living`.
+        const std::uint32_t older = aged(centre);
+        const std::uint32_t if_dark = older & living;
+        const std::uint32_t differs = older & (living ^ (living >> 16));
+        finalcolor = if_dark ^ (differs & lit_channels(left));
     }
     filter->pixel[kCentreCell].color = static_cast<std::uint16_t>(limited(finalcolor));
 }
