@@ -166,6 +166,16 @@ struct WindowCase {
     std::uint64_t checksum;
 };
 
+// Each case seeds and sweeps the window three times: in colour, in grey, and in grey after a
+// colour seeding two pixels wider on the top and left, so that the sweep meets neighbours that
+// are not grey.
+struct Pass {
+    int seed_gray;
+    int sweep_gray;
+    int margin;
+};
+constexpr Pass kPasses[] = {{0, 0, 0}, {1, 1, 0}, {0, 1, 2}};
+
 void PrintTo(const WindowCase& scenario, std::ostream* out) {
     *out << scenario.name;
 }
@@ -200,9 +210,10 @@ TEST_P(GuardWindow, FinalScreenKeepsItsChecksum) {
     maxy = scenario.mirror_y;
     maxcolors = scenario.limit;
     FILTER filter{};
-    for (const int gray : {0, 1}) {
-        grayscale = static_cast<std::int16_t>(gray);
-        seed_screen(scenario.xs, scenario.ys, scenario.xc, scenario.yc);
+    for (const Pass pass : kPasses) {
+        grayscale = static_cast<std::int16_t>(pass.seed_gray);
+        seed_screen(scenario.xs - pass.margin, scenario.ys - pass.margin, scenario.xc, scenario.yc);
+        grayscale = static_cast<std::int16_t>(pass.sweep_gray);
         for (int sweep = 0; sweep < scenario.sweeps; ++sweep) {
             keyboard_push(key('x')); // a waiting key lets exactly one sweep run
             ASSERT_EQ(do_ca(scenario.xs, scenario.ys, scenario.xc, scenario.yc, &filter), 'x');
@@ -212,12 +223,13 @@ TEST_P(GuardWindow, FinalScreenKeepsItsChecksum) {
 }
 
 const WindowCase kWindowCases[] = {
-    {"PastTopLeft", 1, -3, -2, 160, 100, 319, 199, 32767, 12, 0xFF34B5AA8548254AULL},
-    {"PastBottomRight", 1, 150, 90, 330, 215, 319, 199, 32767, 12, 0xA31FC3A6D4FB9702ULL},
-    {"MirrorsBeyondTheScreen", 2, 0, 0, 320, 240, 700, 500, 32767, 6, 0x1F53716839848A70ULL},
-    {"MirrorsInsideTheScreen", 2, 10, 20, 200, 150, 401, 301, 32767, 6, 0xE31381C679AB8D4CULL},
-    {"LimitedColours", 1, 0, 0, 160, 100, 319, 199, 0x1234, 12, 0x092262B7DCE2D212ULL},
-    {"NarrowWindow", 3, 398, 0, 400, 300, 799, 599, 32767, 20, 0xE4BC1B667C74C6DAULL},
+    {"PastTopLeft", 1, -3, -2, 160, 100, 319, 199, 32767, 12, 0x64C379F0358E8692ULL},
+    {"PastBottomRight", 1, 150, 90, 330, 215, 319, 199, 32767, 12, 0xF7E37C44A72C1A4AULL},
+    {"MirrorsBeyondTheScreen", 2, 0, 0, 320, 240, 700, 500, 32767, 6, 0x32F471FC56FD6E7FULL},
+    {"MirrorsInsideTheScreen", 2, 10, 20, 200, 150, 401, 301, 32767, 6, 0x39651809AEBE879CULL},
+    {"LimitedColours", 1, 0, 0, 160, 100, 319, 199, 0x1234, 12, 0xCF77F6759B627392ULL},
+    {"NarrowWindow", 3, 398, 0, 400, 300, 799, 599, 32767, 20, 0x765F8F7DF6E7BE8AULL},
+    {"WholeSmallScreen", 1, 0, 0, 160, 100, 319, 199, 32767, 12, 0xAEED79024A7E7612ULL},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, GuardWindow, testing::ValuesIn(kWindowCases),
