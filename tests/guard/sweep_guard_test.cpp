@@ -3,6 +3,7 @@
 // apply_rules and plot4 a cell through the range-tested kernel calls). Any change that alters
 // a single pixel, in any screen, rendering or window, changes a checksum.
 #include "automaton/filter.h"
+#include "automaton/random.h"
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
 #include "control/globals.h"
@@ -206,6 +207,7 @@ TEST_P(GuardWindow, FinalScreenKeepsItsChecksum) {
     vmode = static_cast<std::int16_t>(scenario.mode_choice);
     use_headless_device(HeadlessScript{});
     start_graphics();
+    srand(1);
     maxx = scenario.mirror_x;
     maxy = scenario.mirror_y;
     maxcolors = scenario.limit;
@@ -223,13 +225,13 @@ TEST_P(GuardWindow, FinalScreenKeepsItsChecksum) {
 }
 
 const WindowCase kWindowCases[] = {
-    {"PastTopLeft", 1, -3, -2, 160, 100, 319, 199, 32767, 12, 0x64C379F0358E8692ULL},
-    {"PastBottomRight", 1, 150, 90, 330, 215, 319, 199, 32767, 12, 0xF7E37C44A72C1A4AULL},
-    {"MirrorsBeyondTheScreen", 2, 0, 0, 320, 240, 700, 500, 32767, 6, 0x32F471FC56FD6E7FULL},
-    {"MirrorsInsideTheScreen", 2, 10, 20, 200, 150, 401, 301, 32767, 6, 0x39651809AEBE879CULL},
-    {"LimitedColours", 1, 0, 0, 160, 100, 319, 199, 0x1234, 12, 0xCF77F6759B627392ULL},
-    {"NarrowWindow", 3, 398, 0, 400, 300, 799, 599, 32767, 20, 0x765F8F7DF6E7BE8AULL},
-    {"WholeSmallScreen", 1, 0, 0, 160, 100, 319, 199, 32767, 12, 0xAEED79024A7E7612ULL},
+    {"PastTopLeft", 1, -3, -2, 160, 100, 319, 199, 32767, 12, 0xBCD13E9F50BE7942ULL},
+    {"PastBottomRight", 1, 150, 90, 330, 215, 319, 199, 32767, 12, 0x38C2C5A82A6054D2ULL},
+    {"MirrorsBeyondTheScreen", 2, 0, 0, 320, 240, 700, 500, 32767, 6, 0x1ABD98B6494CB471ULL},
+    {"MirrorsInsideTheScreen", 2, 10, 20, 200, 150, 401, 301, 32767, 6, 0xE0F19BE1EC44E87CULL},
+    {"LimitedColours", 1, 0, 0, 160, 100, 319, 199, 0x1234, 12, 0x3C109533A4C225E2ULL},
+    {"NarrowWindow", 3, 398, 0, 400, 300, 799, 599, 32767, 20, 0x1CD430BB40279342ULL},
+    {"WholeSmallScreen", 1, 0, 0, 160, 100, 319, 199, 32767, 12, 0xDD936724C42D80F2ULL},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, GuardWindow, testing::ValuesIn(kWindowCases),
