@@ -31,14 +31,10 @@ constexpr int blue_of(int color) {
     return static_cast<std::int16_t>(color) & 31;
 }
 
-// color2RGB and realcolor are inline: the sweep calls them for every cell of every generation.
+RGB color2RGB(int color);
 
-inline RGB color2RGB(int color) {
-    return RGB{static_cast<std::int16_t>(red_of(color)), static_cast<std::int16_t>(green_of(color)),
-               static_cast<std::int16_t>(blue_of(color))};
-}
-
-// Sets the pixel colour of the graphics layer (register 1026) and returns `color`.
+// Sets the pixel colour of the graphics layer (register 1026) and returns `color`. Inline: the
+// sweep calls it for every cell of every generation.
 inline int realcolor(int color) {
     setrgbpalette(kPixelColorRegister, red_of(color), green_of(color), blue_of(color));
     return color;

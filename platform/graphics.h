@@ -80,6 +80,8 @@ inline bool on_screen(int x, int y) {
     return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
            static_cast<unsigned>(y) < static_cast<unsigned>(height);
 }
+// The offset is formed at the width of a pointer, which lets the compiler step plain pointers
+// along a row instead of recomputing each address.
 inline std::uint16_t* pixel_address(int x, int y) {
     return &framebuffer[(static_cast<std::ptrdiff_t>(y) + kBorder) * kStride + (x + kBorder)];
 }
