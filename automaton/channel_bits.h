@@ -71,7 +71,7 @@ constexpr std::uint32_t aged(std::uint32_t color) {
 // living channel is its value plus 1 (up to 32) and any other 0, then in all three channels.
 constexpr std::uint32_t grey_results(std::uint32_t living, std::uint32_t centre) {
     constexpr std::uint32_t kChannel = 31 * kPair;
-    const std::uint32_t kept = (centre & 0x7FFF) * kPair & living;
+    const std::uint32_t kept = centre * kPair & living; // `living` drops bit 15 of each half
     const std::uint32_t ones = living & kOnes * kPair;
     const std::uint32_t sum = (kept & kChannel) + (kept >> 5 & kChannel) + (kept >> 10 & kChannel) +
                               ((ones + (ones >> 5) + (ones >> 10)) & 3 * kPair); // up to 96
