@@ -72,9 +72,12 @@ constexpr std::uint32_t aged(std::uint32_t color) {
 constexpr std::uint32_t grey_results(std::uint32_t living, std::uint32_t centre) {
     constexpr std::uint32_t kChannel = 31 * kPair;
     const std::uint32_t kept = centre * kPair & living; // `living` drops bit 15 of each half
+    // The number of living channels, 0-3, in bits 10-11 of each half of the product: the lower
+    // columns hold at most 2 and do not carry.
     const std::uint32_t ones = living & kOnes * kPair;
-    const std::uint32_t sum = (kept & kChannel) + (kept >> 5 & kChannel) + (kept >> 10 & kChannel) +
-                              ((ones + (ones >> 5) + (ones >> 10)) & 3 * kPair); // up to 96
+    const std::uint32_t count = (ones * kOnes >> 10) & 3 * kPair;
+    const std::uint32_t sum =
+        (kept & kChannel) + (kept >> 5 & kChannel) + (kept >> 10 & kChannel) + count; // up to 96
     // sum * 171 / 512 is sum / 3 for sums up to 96, and stays inside its half.
     const std::uint32_t gray = (sum * 171 >> 9) & kChannel; // 32 wraps to 0
     return gray * kOnes;
