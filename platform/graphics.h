@@ -80,9 +80,13 @@ inline bool on_screen(int x, int y) {
     return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
            static_cast<unsigned>(y) < static_cast<unsigned>(height);
 }
-// The offset is formed at the width of a pointer, which lets the compiler step plain pointers
-// along a row instead of recomputing each address.
 inline std::uint16_t* pixel_address(int x, int y) {
+    return &framebuffer[(y + kBorder) * kStride + (x + kBorder)];
+}
+// The same with the offset formed at the width of a pointer, for the sweep: it lets the compiler
+// step plain pointers along a row instead of working out each address (for single calls the
+// int form above is cheaper).
+inline std::uint16_t* pixel_address_wide(int x, int y) {
     return &framebuffer[(static_cast<std::ptrdiff_t>(y) + kBorder) * kStride + (x + kBorder)];
 }
 
@@ -137,7 +141,7 @@ inline std::uint16_t getpixel32k_near_screen(int x, int y) {
 #endif
     assert(x >= -kernel::kBorder && x < kernel::width + kernel::kBorder && y >= -kernel::kBorder &&
            y < kernel::height + kernel::kBorder);
-    return *kernel::pixel_address(x, y);
+    return *kernel::pixel_address_wide(x, y);
 }
 inline void putpixel_on_screen(int x, int y, int c) {
 #ifdef CA32K_KERNEL_TRACE
@@ -145,7 +149,7 @@ inline void putpixel_on_screen(int x, int y, int c) {
 #endif
     (void)c;
     assert(kernel::on_screen(x, y));
-    *kernel::pixel_address(x, y) = kernel::write_color;
+    *kernel::pixel_address_wide(x, y) = kernel::write_color;
 }
 
 // The classic read: only the low 8 bits of the colour.
