@@ -1,12 +1,68 @@
 #include "automaton/sweep.h"
 
+#include "automaton/neighbourhood.h"
 #include "automaton/rule.h"
-#include "display/plot.h"
+#include "control/globals.h"
+#include "display/graphics_layer.h"
+#include "display/mirrored_plot.h"
 #include "platform/keyboard.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace ca32k {
+
+namespace {
+
+// Hands the compiler a fact it cannot see for itself.
+[[gnu::always_inline]] inline void assume(bool fact) {
+    if (!fact) {
+        __builtin_unreachable();
+    }
+}
+
+// One generation: for each cell, row by row and each row from the left, fill_filter, apply_rules
+// and plot4, reaching the screen through `Access`. Flattened, so that the compiler sees the
+// whole of a cell's work in one loop and keeps what it reads of the globals in registers.
+//
+// The fast sweep (NearScreenAccess) runs only where within_reach and unlimited_colours hold:
+// no coordinate wraps, the kernel's range tests are left out, and the compiler is told that the
+// colour limit cannot apply (no colour the rule builds is above 0x7FFF).
+template <typename Access>
+[[gnu::flatten, gnu::noinline]] void sweep(int xs, int ys, std::int16_t xlen, std::int16_t ylen,
+                                           FILTER* filter) {
+    using Coordinate = typename Access::Coordinate;
+    constexpr bool fast = std::is_same_v<Access, NearScreenAccess>;
+    for (int y = 0; y <= ylen; ++y) {
+        for (int x = 0; x <= xlen; ++x) {
+            const auto xp = static_cast<Coordinate>(xs + x);
+            const auto yp = static_cast<Coordinate>(ys + y);
+            if constexpr (fast) {
+                assume(maxcolors >= kHighestColor);
+            }
+            fill_filter_through<Access>(xp, yp, filter);
+            apply_rules(filter);
+            plot4_through<Access>(xp, yp, filter->pixel[kCentreCell].color);
+        }
+    }
+}
+
+// Whether a sweep of the window may leave out the kernel's range tests: every cell and its
+// three mirror images on the screen, so every read lies at most one step off it, in the
+// border. Any window the run loop computes, for every factor from 0 up, passes.
+bool within_reach(int xs, int ys, int xc, int yc) {
+    const int width = getmaxx() + 1;
+    const int height = getmaxy() + 1;
+    return xs >= 0 && xc < width && maxx - xc >= 0 && maxx - xs < width && ys >= 0 && yc < height &&
+           maxy - yc >= 0 && maxy - ys < height;
+}
+
+// Whether no colour the rule builds (at most 0x7FFF) can be above the limit, as in every mode.
+bool unlimited_colours() {
+    return maxcolors >= kHighestColor;
+}
+
+} // namespace
 
 int getkey() {
     if (bioskey(1) == 0) {
@@ -22,14 +78,10 @@ int do_ca(int xs, int ys, int xc, int yc, FILTER* filter) {
     const auto xlen = static_cast<std::int16_t>(xc - xs);
     const auto ylen = static_cast<std::int16_t>(yc - ys);
     for (;;) {
-        for (int y = 0; y <= ylen; ++y) {
-            for (int x = 0; x <= xlen; ++x) {
-                const auto xp = static_cast<std::int16_t>(xs + x);
-                const auto yp = static_cast<std::int16_t>(ys + y);
-                fill_filter(xp, yp, filter);
-                apply_rules(filter);
-                plot4(xp, yp, filter->pixel[kCentreCell].color);
-            }
+        if (within_reach(xs, ys, xc, yc) && unlimited_colours()) {
+            sweep<NearScreenAccess>(xs, ys, xlen, ylen, filter);
+        } else {
+            sweep<CheckedAccess>(xs, ys, xlen, ylen, filter);
         }
         const int key = getkey();
         if (key != 0) {

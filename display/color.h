@@ -2,6 +2,8 @@
 // bit 15 is never part of the colour.
 #pragma once
 
+#include "display/graphics_layer.h"
+
 #include <cstdint>
 
 namespace ca32k {
@@ -17,10 +19,28 @@ constexpr int make_color(int r, int g, int b) {
     return (r & 31) * 1024 + (g & 31) * 32 + (b & 31);
 }
 
+// The channels of a colour value. The shift is arithmetic on the signed 16-bit value; the mask
+// removes the copies of bit 15 it brings in.
+constexpr int red_of(int color) {
+    return (static_cast<std::int16_t>(color) >> 10) & 31;
+}
+constexpr int green_of(int color) {
+    return (static_cast<std::int16_t>(color) >> 5) & 31;
+}
+constexpr int blue_of(int color) {
+    return static_cast<std::int16_t>(color) & 31;
+}
+
 RGB color2RGB(int color);
 
-// Set the pixel, drawing and fill colour of the graphics layer; each returns `color`.
-int realcolor(int color);
+// Sets the pixel colour of the graphics layer (register 1026) and returns `color`. Inline: the
+// sweep calls it for every cell of every generation.
+inline int realcolor(int color) {
+    setrgbpalette(kPixelColorRegister, red_of(color), green_of(color), blue_of(color));
+    return color;
+}
+
+// The drawing (1024) and fill (1025) colours; each returns `color`.
 int realdrawcolor(int color);
 int realfillcolor(int color);
 

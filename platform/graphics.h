@@ -5,6 +5,8 @@
 // the framebuffer: no device is involved until a key poll asks it to present.
 #pragma once
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 namespace ca32k {
@@ -81,6 +83,12 @@ inline bool on_screen(int x, int y) {
 inline std::uint16_t* pixel_address(int x, int y) {
     return &framebuffer[(y + kBorder) * kStride + (x + kBorder)];
 }
+// The same with the offset formed at the width of a pointer, for the sweep: it lets the compiler
+// step plain pointers along a row instead of working out each address (for single calls the
+// int form above is cheaper).
+inline std::uint16_t* pixel_address_wide(int x, int y) {
+    return &framebuffer[(static_cast<std::ptrdiff_t>(y) + kBorder) * kStride + (x + kBorder)];
+}
 
 #ifdef CA32K_KERNEL_TRACE
 // Test builds record each pixel-level call to check the order in which the system makes them.
@@ -121,6 +129,27 @@ inline std::uint16_t getpixel32k(int x, int y) {
     kernel::trace_getpixel(x, y);
 #endif
     return kernel::on_screen(x, y) ? *kernel::pixel_address(x, y) : std::uint16_t{0};
+}
+
+// The same two operations without the range test, for the sweep: where a caller has shown once,
+// for a whole sweep, that every point it reads lies at most one step off the screen and every
+// point it writes on the screen. A read one step off lands in the dark border and gives 0, as
+// getpixel32k does there. Recorded like the checked calls in trace builds.
+inline std::uint16_t getpixel32k_near_screen(int x, int y) {
+#ifdef CA32K_KERNEL_TRACE
+    kernel::trace_getpixel(x, y);
+#endif
+    assert(x >= -kernel::kBorder && x < kernel::width + kernel::kBorder && y >= -kernel::kBorder &&
+           y < kernel::height + kernel::kBorder);
+    return *kernel::pixel_address_wide(x, y);
+}
+inline void putpixel_on_screen(int x, int y, int c) {
+#ifdef CA32K_KERNEL_TRACE
+    kernel::trace_putpixel(x, y, c);
+#endif
+    (void)c;
+    assert(kernel::on_screen(x, y));
+    *kernel::pixel_address_wide(x, y) = kernel::write_color;
 }
 
 // The classic read: only the low 8 bits of the colour.

@@ -1,0 +1,35 @@
+#include "bench/bench_screen.h"
+
+#include "control/globals.h"
+#include "control/main.h"
+#include "control/run_loop.h"
+#include "platform/headless/headless_device.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+
+namespace ca32k::bench {
+
+Window open_screen(int mode_choice, bool grey, float window_factor) {
+    reset_globals();
+    set_exit_handler(throw_process_exit);
+    vmode = static_cast<std::int16_t>(mode_choice);
+    grayscale = grey ? 1 : 0;
+    windowscale = window_factor;
+    use_headless_device(HeadlessScript{});
+    keyboard_clear();
+    start_graphics();
+    begin_run(1);
+    Window window;
+    compute_window(&window.xs, &window.ys, &window.xc, &window.yc);
+    return window;
+}
+
+void set_rate_counters(benchmark::State& state, double units, const char* ns_name,
+                       const char* rate_name) {
+    using benchmark::Counter;
+    // An inverted rate is seconds per unit, shown with its prefix (12.3n is 12.3 ns).
+    state.counters[ns_name] = Counter(units, Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters[rate_name] = Counter(units, Counter::kIsIterationInvariantRate);
+}
+
+} // namespace ca32k::bench
