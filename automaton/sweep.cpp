@@ -53,8 +53,9 @@ template <typename Access>
 bool within_reach(int xs, int ys, int xc, int yc) {
     const int width = getmaxx() + 1;
     const int height = getmaxy() + 1;
-    return xs >= 0 && xc < width && maxx - xc >= 0 && maxx - xs < width && ys >= 0 && yc < height &&
-           maxy - yc >= 0 && maxy - ys < height;
+    // xs <= xc and ys <= yc: the cells run from xs to xc without the 16-bit wrap of xc - xs.
+    return xs >= 0 && xs <= xc && xc < width && maxx - xc >= 0 && maxx - xs < width && ys >= 0 &&
+           ys <= yc && yc < height && maxy - yc >= 0 && maxy - ys < height;
 }
 
 // Whether no colour the rule builds (at most 0x7FFF) can be above the limit, as in every mode.
