@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages the build and the tests need (the lists in
-# scripts/packages/), asking for sudo when not run as root. Packages already there are skipped.
+# Installs the Debian/Ubuntu packages the build and the tests need, asking for sudo when not
+# run as root. Packages already there are skipped.
+#   scripts/install-deps.sh             every list in scripts/packages/
+#   scripts/install-deps.sh base sdl    only scripts/packages/base.txt and sdl.txt
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t wanted < <(cat scripts/packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+lists=(scripts/packages/*.txt)
+if [ $# -gt 0 ]; then
+  lists=()
+  for name in "$@"; do
+    lists+=("scripts/packages/$name.txt")
+  done
+fi
+mapfile -t wanted < <(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 missing=()
 for package in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
