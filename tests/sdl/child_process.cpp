@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "support/child_environment.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -9,33 +11,9 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace ca32k::testing {
 
 namespace {
-
-std::vector<std::string> child_environment(const ChildOptions& options) {
-    std::map<std::string, std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        const std::size_t equals = text.find('=');
-        if (equals != std::string::npos) {
-            variables[text.substr(0, equals)] = text.substr(equals + 1);
-        }
-    }
-    for (const std::string& name : options.unset_env) {
-        variables.erase(name);
-    }
-    for (const auto& [name, value] : options.set_env) {
-        variables[name] = value;
-    }
-    std::vector<std::string> result;
-    for (const auto& [name, value] : variables) {
-        result.push_back(name + "=" + value);
-    }
-    return result;
-}
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
     std::vector<char*> result;
@@ -50,7 +28,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 ChildProcess::ChildProcess(const ChildOptions& options) {
     std::vector<std::string> arguments = options.command;
-    std::vector<std::string> environment = child_environment(options);
+    std::vector<std::string> environment = child_environment(options.set_env, options.unset_env);
     std::vector<char*> argv = pointers(arguments);
     std::vector<char*> envp = pointers(environment);
     const std::string output = options.output_path.empty() ? "/dev/null" : options.output_path;

@@ -1,5 +1,7 @@
 #include "support/process_runner.h"
 
+#include "support/child_environment.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -10,35 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace ca32k::testing {
 
-namespace {
-
-std::vector<std::string> child_environment(const ProcessOptions& options) {
-    std::map<std::string, std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        const std::size_t equals = text.find('=');
-        if (equals != std::string::npos) {
-            variables[text.substr(0, equals)] = text.substr(equals + 1);
-        }
-    }
-    for (const std::string& name : options.unset_env) {
-        variables.erase(name);
-    }
-    for (const auto& [name, value] : options.set_env) {
-        variables[name] = value;
-    }
-    std::vector<std::string> result;
-    for (const auto& [name, value] : variables) {
-        result.push_back(name + "=" + value);
-    }
-    return result;
-}
-
-} // namespace
+namespace {} // namespace
 
 ProcessResult run_process(const std::string& program, const ProcessOptions& options) {
     int in_pipe[2];
@@ -54,7 +30,7 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
         argv.push_back(text.data());
     }
     argv.push_back(nullptr);
-    std::vector<std::string> env_texts = child_environment(options);
+    std::vector<std::string> env_texts = child_environment(options.set_env, options.unset_env);
     std::vector<char*> envp;
     for (std::string& text : env_texts) {
         envp.push_back(text.data());
