@@ -34,10 +34,24 @@ wait_for() { # seconds, command...
   done
 }
 
-# The "with the device" figure of a --bench output.
+# The "with the device" figure of a --bench output, and the share of that run's time spent in
+# the device's polls (the sweeps alone against the wall clock): the second is measured within
+# one run, so it holds even when other load on the machine makes runs differ.
 rate_of() { sed -n 's/^bench: with the device: \([0-9.]*\) generations a second.*/\1/p' "$1"; }
+poll_share_of() {
+  awk '/ generations of / { for (i = 1; i <= NF; i++) if ($i == "generations" && $(i+1) == "a") alone = $(i-1) }
+       /with the device/ { with = $5 }
+       END { printf "%.1f", (alone - with) * 100 / alone }' "$1"
+}
 
 best() { printf '%s\n' "$@" | sort -g | tail -1; }
+# The best rate of "rate poll-share" pairs, with the median poll share.
+best_pair() {
+  local rate share
+  rate=$(printf '%s\n' "$@" | cut -d' ' -f1 | sort -g | tail -1)
+  share=$(printf '%s\n' "$@" | cut -d' ' -f2 | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+  echo "$rate $share"
+}
 
 headless() { # mode
   "$render" --mode "$1" --generations "$generations" --bench --quiet >"$work/out"
@@ -48,7 +62,7 @@ window() { # mode
   CA32K_DEVICE=sdl "$render" --mode "$1" --generations "$generations" --bench --quiet \
     --view --rate 1000000 </dev/null >"$work/out" 2>"$work/err" ||
     { cat "$work/err" >&2; return 1; }
-  rate_of "$work/out"
+  echo "$(rate_of "$work/out") $(poll_share_of "$work/out")"
 }
 
 terminal() { # mode
@@ -58,7 +72,7 @@ terminal() { # mode
 echo \$? >$work/rc" Enter
   wait_for 600 test -s "$work/rc" || { echo "terminal run did not end" >&2; return 1; }
   [ "$(cat "$work/rc")" = 0 ] || { cat "$work/err" >&2; return 1; }
-  rate_of "$work/out"
+  echo "$(rate_of "$work/out") $(poll_share_of "$work/out")"
 }
 
 display=:$((90 + RANDOM % 100))
@@ -75,7 +89,7 @@ tmux -L "$socket" new-session -d -x 160 -y 50 "bash --norc --noprofile"
 
 drop() { awk -v base="$1" -v with="$2" 'BEGIN { printf "%.1f", (base - with) * 100 / base }'; }
 
-echo "best of $runs runs; generations a second (drop against headless)"
+echo "best of $runs runs; generations a second (drop against headless; median share of the run in the device's polls)"
 for mode in $modes; do
   generations=$(generations_for "$mode")
   h=() w=() t=()
@@ -85,8 +99,9 @@ for mode in $modes; do
     t+=("$(terminal "$mode")")
   done
   base=$(best "${h[@]}")
-  win=$(best "${w[@]}")
-  term=$(best "${t[@]}")
-  printf 'mode %s, %s generations: headless %s, window %s (%s%%), terminal %s (%s%%)\n' "$mode" "$generations" "$base" \
-    "$win" "$(drop "$base" "$win")" "$term" "$(drop "$base" "$term")"
+  read -r win win_polls <<<"$(best_pair "${w[@]}")"
+  read -r term term_polls <<<"$(best_pair "${t[@]}")"
+  printf 'mode %s, %s generations: headless %s, window %s (%s%%; polls %s%%), terminal %s (%s%%; polls %s%%)\n' \
+    "$mode" "$generations" "$base" "$win" "$(drop "$base" "$win")" "$win_polls" \
+    "$term" "$(drop "$base" "$term")" "$term_polls"
 done
