@@ -107,8 +107,8 @@ HeadlessResult run_headless(const HeadlessRun& run) {
         result.exit_code = exit.code;
     }
     if (system_start != Clock::time_point{}) {
-        result.system_time =
-            Clock::now() - system_start - (generation_device_time() - device_time_at_start);
+        result.wall_time = Clock::now() - system_start;
+        result.system_time = result.wall_time - (generation_device_time() - device_time_at_start);
     }
     result.sweeps = key_polls();
     if (result.started) {

@@ -41,6 +41,8 @@ struct HeadlessResult {
     // The time the system itself ran from the first pattern on: seeding and sweeps, without
     // on_generation, the pacing, pauses or presenting.
     std::chrono::nanoseconds system_time{0};
+    // The same span by the wall clock, the device's presenting and the pacing included.
+    std::chrono::nanoseconds wall_time{0};
 };
 
 HeadlessResult run_headless(const HeadlessRun& run);

@@ -55,6 +55,11 @@ void print_bench(const ca32k::HeadlessResult& result) {
                 static_cast<unsigned long long>(result.sweeps),
                 static_cast<unsigned long long>(result.window_cells), seconds,
                 static_cast<double>(result.sweeps) / seconds, seconds * 1e9 / cells);
+    const double wall_seconds = std::chrono::duration<double>(result.wall_time).count();
+    if (wall_seconds > 0) {
+        std::printf("bench: with the device: %.1f generations a second in %.3f s\n",
+                    static_cast<double>(result.sweeps) / wall_seconds, wall_seconds);
+    }
 }
 
 // The final screen's files and lines, after a run that was not stopped early.

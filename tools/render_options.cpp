@@ -128,8 +128,10 @@ void add_render_options(CLI::App& app, RenderOptions& options) {
                    "generations a second for --view (0.01 to 1000000, default 30)")
         ->type_name("G")
         ->check(rate_range());
-    app.add_flag("--bench", options.bench,
-                 "print generations a second and ns per cell of the sweeps of the run");
+    app.add_flag(
+        "--bench", options.bench,
+        "print generations a second and ns per cell of the sweeps of the run, and generations a "
+        "second with the display and pace included");
     app.add_flag("--quiet", options.quiet, "no progress bar on standard error");
     app.footer(kRenderFooter);
 }

@@ -3,18 +3,11 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot.h"
-#include "platform/sdl/screen_fit.h"
 #include "platform/sdl/screensaver_window.h"
-#include "platform/sdl/sdl_key_input.h"
-#include "platform/sdl/sdl_presenter.h"
-#include "platform/sdl/sdl_video.h"
-#include "platform/sdl/x11_window_check.h"
+#include "platform/sdl/sdl_window_thread.h"
+#include "platform/sdl/window_handover.h"
 
-#include <SDL.h>
-
-#include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -25,223 +18,68 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kAssumedRefreshRate = 60; // when the display does not tell
-// Where presenting is slow (a software renderer on a large screen), it is done less often than
-// every refresh, so that it takes at most this share of the time the sweeps get.
-constexpr int kPresentTimeShare = 4; // one quarter
-// A blocking wait wakes this often, so that the quit event of a signal is taken promptly.
-constexpr int kWaitSliceMilliseconds = 100;
-
-void report_sdl_error(const char* what) {
-    std::fprintf(stderr, "ca32k: %s: %s\n", what, SDL_GetError());
-}
-
+// The sweep's side of the window: at a poll it hands the window's thread a copy of the screen
+// once per display refresh, and moves what came back into the keyboard buffer. The keyboard
+// buffer and the screenshot's read of the framebuffer stay on this thread.
 class SdlDevice final : public Device {
   public:
-    SdlDevice(int width, int height) : width_(width), height_(height) {}
-    SdlDevice(const SdlDevice&) = delete;
-    SdlDevice& operator=(const SdlDevice&) = delete;
-    ~SdlDevice() override;
+    SdlDevice(int width, int height)
+        : width_(width), height_(height), window_(width, height, handover_) {}
 
-    // grOk, or the error for initgraph. `screensaver_window` is 0 for a window of our own.
-    int open(std::uint32_t screensaver_window);
+    // grOk, or the error for initgraph.
+    int open(std::uint32_t screensaver_window) {
+        const int error = window_.open(screensaver_window);
+        next_refresh_ = Clock::now(); // the first poll presents
+        return error;
+    }
 
     void poll() override;
     void wait_for_key() override;
-    bool close_requested() const override { return closing_; }
+    bool close_requested() const override { return handover_.close_requested(); }
 
   private:
-    bool open_desktop_window();
-    bool open_screensaver_window(std::uint32_t id);
-    void take_events();
-    void handle(const SDL_Event& event);
-    void act_on_keys();
-    void refresh(Clock::time_point now);
-    void measure_refresh_interval();
-    void toggle_full_screen();
+    void stage(Clock::time_point now);
+    void take_news();
 
     const int width_;
     const int height_;
-    bool video_started_ = false;
-    bool screensaver_ = false;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SdlPresenter presenter_;
-
-    bool closing_ = false;
-    bool pause_pressed_ = false;
-    bool needs_present_ = false;
-    Clock::duration refresh_interval_{};
+    WindowHandover handover_;
+    SdlWindowThread window_; // after the handover it uses, so that it ends first
     Clock::time_point next_refresh_{};
-
-    SdlKeyInput keys_;
-    std::vector<KeyOutcome> key_outcomes_;
+    bool pause_pressed_ = false;
+    std::vector<KeyOutcome> news_;
 };
 
-SdlDevice::~SdlDevice() {
-    presenter_.close();
-    if (renderer_ != nullptr) {
-        SDL_DestroyRenderer(renderer_);
-    }
-    if (window_ != nullptr) {
-        SDL_DestroyWindow(window_); // a screen saver's window is left to its owner
-    }
-    if (video_started_) {
-        SDL_ShowCursor(SDL_ENABLE);
-        stop_sdl_video();
-    }
-}
-
-int SdlDevice::open(std::uint32_t screensaver_window) {
-    screensaver_ = screensaver_window != 0;
-    if (!start_sdl_video(screensaver_)) {
-        report_sdl_error("no display");
-        return grNotDetected;
-    }
-    video_started_ = true;
-    const bool opened =
-        screensaver_ ? open_screensaver_window(screensaver_window) : open_desktop_window();
-    if (!opened) {
-        return grInvalidMode;
-    }
-    if (!presenter_.open(renderer_, width_, height_)) {
-        return grInvalidMode;
-    }
-    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-    measure_refresh_interval();
-    next_refresh_ = Clock::now(); // the first poll presents
-    return grOk;
-}
-
-bool SdlDevice::open_desktop_window() {
-    // Leaving full screen shows the largest whole multiple of the screen that fits, with room
-    // for the window's title bar. The window shows only once it has its renderer: a GL
-    // renderer makes SDL replace the window it was given.
-    int scale = 1;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        scale = whole_scale_within(usable.w, usable.h - usable.h / 16, width_, height_);
-    }
-    window_ = SDL_CreateWindow("ca32k", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width_ * scale, height_ * scale,
-                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE |
-                                   SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-    if (window_ == nullptr) {
-        report_sdl_error("cannot open a window");
-        return false;
-    }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) {
-        report_sdl_error("cannot draw in the window");
-        return false;
-    }
-    SDL_ShowWindow(window_);
-    SDL_ShowCursor(SDL_DISABLE);
-    return true;
-}
-
-// The GL renderer has been seen to draw nothing in such windows; the software one draws.
-bool SdlDevice::open_screensaver_window(std::uint32_t id) {
-    if (!x11_window_exists(id)) {
-        std::fprintf(stderr, "ca32k: XSCREENSAVER_WINDOW: no window 0x%x on this display\n",
-                     static_cast<unsigned>(id));
-        return false;
-    }
-    window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
-    if (window_ == nullptr) {
-        report_sdl_error("cannot use the screen saver's window");
-        return false;
-    }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) {
-        report_sdl_error("cannot draw in the screen saver's window");
-        return false;
-    }
-    return true;
-}
-
-void SdlDevice::measure_refresh_interval() {
-    int rate = kAssumedRefreshRate;
-    SDL_DisplayMode mode;
-    const int display = SDL_GetWindowDisplayIndex(window_);
-    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
-        rate = mode.refresh_rate;
-    }
-    refresh_interval_ =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-}
-
-// Most polls end at the clock: events are taken and the screen presented once per refresh.
+// Most polls end at an atomic load and the clock.
 void SdlDevice::poll() {
-    const Clock::time_point now = Clock::now();
-    if (now < next_refresh_) {
-        return;
+    if (handover_.has_news()) {
+        take_news();
     }
-    take_events();
-    refresh(now);
+    const Clock::time_point now = Clock::now();
+    if (now >= next_refresh_ && handover_.wants_frame()) {
+        stage(now);
+    }
 }
 
 void SdlDevice::wait_for_key() {
     pause_pressed_ = false;
-    take_events();
-    refresh(Clock::now());
-    while (keyboard_waiting() == 0 && !pause_pressed_ && !closing_) {
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, kWaitSliceMilliseconds) != 0) {
-            handle(event);
-            take_events();
-        }
-        if (needs_present_) {
-            refresh(Clock::now());
-        }
+    stage(Clock::now());
+    take_news();
+    while (keyboard_waiting() == 0 && !pause_pressed_ && !close_requested()) {
+        handover_.wait_for_news();
+        take_news();
     }
 }
 
-void SdlDevice::take_events() {
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        handle(event);
-    }
-    keys_.finish(key_outcomes_);
-    act_on_keys();
+void SdlDevice::stage(Clock::time_point now) {
+    handover_.stage_frame(width_, height_);
+    window_.wake();
+    next_refresh_ = now + window_.refresh_interval();
 }
 
-void SdlDevice::handle(const SDL_Event& event) {
-    switch (event.type) {
-    case SDL_QUIT: // the last window closed, or SIGINT or SIGTERM
-        closing_ = true;
-        break;
-    case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            closing_ = true;
-            break;
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            needs_present_ = true;
-            break;
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-            measure_refresh_interval();
-            break;
-        default:
-            break;
-        }
-        break;
-    case SDL_KEYDOWN:
-    case SDL_TEXTINPUT:
-        keys_.handle(event, key_outcomes_);
-        act_on_keys();
-        break;
-    default:
-        break;
-    }
-}
-
-void SdlDevice::act_on_keys() {
-    for (const KeyOutcome& outcome : key_outcomes_) {
+void SdlDevice::take_news() {
+    handover_.take_news(news_);
+    for (const KeyOutcome& outcome : news_) {
         switch (outcome.display_key) {
         case DisplayKey::kNone:
             keyboard_push(outcome.keystroke); // dropped when the buffer is full
@@ -250,39 +88,14 @@ void SdlDevice::act_on_keys() {
             keyboard_pause_pressed();
             pause_pressed_ = true;
             break;
-        case DisplayKey::kFullScreen:
-            toggle_full_screen();
-            break;
         case DisplayKey::kScreenshot:
             save_screenshot();
             break;
+        case DisplayKey::kFullScreen: // the window's thread keeps this one
+            break;
         }
     }
-    key_outcomes_.clear();
-}
-
-void SdlDevice::toggle_full_screen() {
-    if (screensaver_) {
-        return;
-    }
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-        report_sdl_error("cannot switch between full screen and window");
-    }
-    needs_present_ = true;
-}
-
-// A hidden or minimised window is not drawn. The screen saver's window is not ours to watch.
-void SdlDevice::refresh(Clock::time_point now) {
-    needs_present_ = false;
-    next_refresh_ = now + refresh_interval_;
-    const Uint32 unseen = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED;
-    if (!screensaver_ && (SDL_GetWindowFlags(window_) & unseen) != 0) {
-        return;
-    }
-    presenter_.present();
-    const Clock::duration took = Clock::now() - now;
-    next_refresh_ = now + std::max(refresh_interval_, took * kPresentTimeShare);
+    news_.clear();
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "platform/sdl/sdl_presenter.h"
 
-#include "platform/graphics.h"
 #include "platform/sdl/screen_fit.h"
 
 #include <cstdint>
@@ -50,20 +49,20 @@ bool SdlPresenter::open(SDL_Renderer* renderer, int width, int height) {
     return true;
 }
 
-void SdlPresenter::copy_framebuffer() {
+void SdlPresenter::upload(const std::uint16_t* pixels) {
     if (!widen_to_32_bits_) {
-        SDL_UpdateTexture(texture_, nullptr, framebuffer_row(0),
-                          static_cast<int>(kernel::kStride * sizeof(std::uint16_t)));
+        SDL_UpdateTexture(texture_, nullptr, pixels,
+                          static_cast<int>(width_ * sizeof(std::uint16_t)));
         return;
     }
-    void* pixels = nullptr;
+    void* texels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
+    if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) {
         return;
     }
     for (int y = 0; y < height_; ++y) {
-        const std::uint16_t* row = framebuffer_row(y);
-        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<char*>(pixels) +
+        const std::uint16_t* row = pixels + static_cast<std::ptrdiff_t>(y) * width_;
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<char*>(texels) +
                                                      static_cast<std::ptrdiff_t>(y) * pitch);
         for (int x = 0; x < width_; ++x) {
             out[x] = xrgb8888(row[x]);
@@ -72,8 +71,12 @@ void SdlPresenter::copy_framebuffer() {
     SDL_UnlockTexture(texture_);
 }
 
-void SdlPresenter::present() {
-    copy_framebuffer();
+void SdlPresenter::present(const std::uint16_t* pixels) {
+    upload(pixels);
+    present_again();
+}
+
+void SdlPresenter::present_again() {
     int output_width = 0;
     int output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);

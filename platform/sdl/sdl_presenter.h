@@ -1,8 +1,10 @@
-// Shows the framebuffer through an SDL renderer: a streaming texture of the screen's size,
+// Shows a copy of the screen through an SDL renderer: a streaming texture of the screen's size,
 // drawn pixel-exact (nearest neighbour) where fit_screen places it, black around.
 #pragma once
 
 #include <SDL.h>
+
+#include <cstdint>
 
 namespace ca32k {
 
@@ -16,13 +18,16 @@ class SdlPresenter {
     // False, after a line on standard error, when the renderer has no texture of that size.
     bool open(SDL_Renderer* renderer, int width, int height);
 
-    void present();
+    // Uploads the screen (width x height RGB555 values, row by row from the top) and shows it.
+    void present(const std::uint16_t* pixels);
+    // Shows the screen last uploaded again (after the window was exposed or resized).
+    void present_again();
 
     // Lets the texture go; before its renderer is destroyed.
     void close();
 
   private:
-    void copy_framebuffer();
+    void upload(const std::uint16_t* pixels);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

@@ -1,6 +1,7 @@
 // What a key poll costs the sweep with the window device open: most polls end at the clock,
-// one per display refresh presents. Runs on the display in DISPLAY, or on SDL's offscreen
-// driver when there is none. Not a test: run it by hand (ca32k_sdl_poll_benchmark).
+// one per display refresh hands a copy of the screen to the window's thread. Runs on the display in
+// DISPLAY, or on SDL's offscreen driver when there is none. Not a test: run it by hand
+// (ca32k_sdl_poll_benchmark).
 #include "platform/device.h"
 #include "platform/driver_image.h"
 #include "platform/graphics.h"
@@ -36,16 +37,9 @@ class OpenDevice {
             std::fprintf(stderr, "cannot open the window device\n");
             std::exit(1);
         }
-        SDL_RendererInfo info{};
-        SDL_GetRendererInfo(SDL_GetRenderer(SDL_GetWindowFromID(1)), &info);
-        renderer_ = info.name != nullptr ? info.name : "?";
     }
     ~OpenDevice() { ca32k::restorecrtmode(); }
     ca32k::Device& device() { return *ca32k::current_device(); }
-    const char* renderer() const { return renderer_; }
-
-  private:
-    const char* renderer_;
 };
 
 // Back-to-back polls, as a fast sweep makes them: nearly all end at the clock.
@@ -54,10 +48,10 @@ void BM_PollBetweenRefreshes(benchmark::State& state) {
     for (auto _ : state) {
         open.device().poll();
     }
-    state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + ", " + open.renderer());
+    state.SetLabel(SDL_GetCurrentVideoDriver());
 }
 
-// A poll after a display refresh has passed: it takes the events and presents.
+// A poll after a display refresh has passed: it stages a copy of the screen.
 void BM_PollThatPresents(benchmark::State& state) {
     OpenDevice open(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -66,7 +60,7 @@ void BM_PollThatPresents(benchmark::State& state) {
         state.ResumeTiming();
         open.device().poll();
     }
-    state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + ", " + open.renderer());
+    state.SetLabel(SDL_GetCurrentVideoDriver());
 }
 
 BENCHMARK(BM_PollBetweenRefreshes)->Arg(0)->Arg(4);

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace ca32k {
@@ -72,11 +74,56 @@ TEST_F(SdlDeviceTest, AFullBufferDropsTheNewKeystrokes) {
     for (const char letter : letters) {
         type(letter);
     }
-    device().wait_for_key();
+    // The keys come over from the window's thread in bunches; the Pause after them marks
+    // that all have come.
+    push(key_down(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
+    while (!keyboard_paused()) {
+        device().wait_for_key();
+    }
     ASSERT_EQ(keyboard_waiting(), kKeyboardBufferSize);
     for (int i = 0; i < kKeyboardBufferSize; ++i) {
         EXPECT_EQ(bioskey(0) & 0xFF, letters[i]);
     }
+}
+
+// Keys typed while the sweeps run (polls, never a wait) arrive whole and in order.
+TEST_F(SdlDeviceTest, KeysTypedDuringTheSweepsArriveInOrder) {
+    const std::string letters = "qwertyuiopasdf"; // fits the buffer
+    std::thread typist([&letters] {
+        for (const char letter : letters) {
+            type(letter);
+        }
+    });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (keyboard_waiting() < static_cast<int>(letters.size()) &&
+           std::chrono::steady_clock::now() < give_up) {
+        EXPECT_EQ(bioskey(1) == 0x011B, false) << "no close, no Esc";
+    }
+    typist.join();
+    ASSERT_EQ(keyboard_waiting(), static_cast<int>(letters.size()));
+    for (const char letter : letters) {
+        EXPECT_EQ(bioskey(0) & 0xFF, letter);
+    }
+}
+
+// A close request ends a wait that has already begun, as does a key.
+TEST_F(SdlDeviceTest, AWaitEndsOnACloseOrAKeyThatComesLater) {
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let the wait begin
+        type('z');
+    });
+    EXPECT_EQ(bioskey(0), 0x2C7A);
+    typist.join();
+    std::thread closer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        push(close);
+    });
+    EXPECT_EQ(bioskey(0), 0x011B);
+    closer.join();
+    EXPECT_TRUE(device().close_requested());
 }
 
 TEST_F(SdlDeviceTest, TheCloseButtonReadsAsEsc) {

@@ -1,0 +1,245 @@
+#include "platform/sdl/sdl_window_thread.h"
+
+#include "platform/graphics.h"
+#include "platform/sdl/screen_fit.h"
+#include "platform/sdl/sdl_video.h"
+#include "platform/sdl/x11_window_check.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace ca32k {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kAssumedRefreshRate = 60; // when the display does not tell
+// The thread's wait for events wakes this often, so that the quit event of a signal, which SDL
+// makes only when its events are pumped, is taken promptly.
+constexpr int kWaitSliceMilliseconds = 100;
+
+void report_sdl_error(const char* what) {
+    std::fprintf(stderr, "ca32k: %s: %s\n", what, SDL_GetError());
+}
+
+} // namespace
+
+SdlWindowThread::SdlWindowThread(int width, int height, WindowHandover& handover)
+    : width_(width), height_(height), handover_(handover) {}
+
+SdlWindowThread::~SdlWindowThread() {
+    if (thread_.joinable()) {
+        stopping_.store(true, std::memory_order_relaxed);
+        wake();
+        thread_.join();
+    }
+}
+
+int SdlWindowThread::open(std::uint32_t screensaver_window) {
+    std::promise<int> opened;
+    std::future<int> answer = opened.get_future();
+    thread_ = std::thread(&SdlWindowThread::run, this, screensaver_window, std::move(opened));
+    const int error = answer.get();
+    if (error != grOk) {
+        thread_.join();
+    }
+    return error;
+}
+
+void SdlWindowThread::wake() {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event); // thread-safe, and ends the thread's wait for events
+}
+
+void SdlWindowThread::run(std::uint32_t screensaver_window, std::promise<int> opened) {
+    const int error = open_window(screensaver_window);
+    if (error != grOk) {
+        close_window();
+        opened.set_value(error);
+        return;
+    }
+    opened.set_value(grOk);
+    while (!stopping_.load(std::memory_order_relaxed)) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, kWaitSliceMilliseconds) != 0) {
+            handle(event);
+            while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+                handle(event);
+            }
+        }
+        keys_.finish(key_outcomes_);
+        act_on_keys();
+        if (handover_.take_frame(frame_)) {
+            needs_present_ = true;
+        }
+        show();
+    }
+    close_window();
+}
+
+int SdlWindowThread::open_window(std::uint32_t screensaver_window) {
+    screensaver_ = screensaver_window != 0;
+    if (!start_sdl_video(screensaver_)) {
+        report_sdl_error("no display");
+        return grNotDetected;
+    }
+    video_started_ = true;
+    const bool opened =
+        screensaver_ ? open_screensaver_window(screensaver_window) : open_desktop_window();
+    if (!opened || !presenter_.open(renderer_, width_, height_)) {
+        return grInvalidMode;
+    }
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    measure_refresh_interval();
+    return grOk;
+}
+
+void SdlWindowThread::close_window() {
+    presenter_.close();
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_); // a screen saver's window is left to its owner
+        window_ = nullptr;
+    }
+    if (video_started_) {
+        SDL_ShowCursor(SDL_ENABLE);
+        stop_sdl_video();
+        video_started_ = false;
+    }
+}
+
+bool SdlWindowThread::open_desktop_window() {
+    // Leaving full screen shows the largest whole multiple of the screen that fits, with room
+    // for the window's title bar. The window shows only once it has its renderer: a GL
+    // renderer makes SDL replace the window it was given.
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        scale = whole_scale_within(usable.w, usable.h - usable.h / 16, width_, height_);
+    }
+    window_ = SDL_CreateWindow("ca32k", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width_ * scale, height_ * scale,
+                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE |
+                                   SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (window_ == nullptr) {
+        report_sdl_error("cannot open a window");
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        report_sdl_error("cannot draw in the window");
+        return false;
+    }
+    SDL_ShowWindow(window_);
+    SDL_ShowCursor(SDL_DISABLE);
+    return true;
+}
+
+// The GL renderer has been seen to draw nothing in such windows; the software one draws.
+bool SdlWindowThread::open_screensaver_window(std::uint32_t id) {
+    if (!x11_window_exists(id)) {
+        std::fprintf(stderr, "ca32k: XSCREENSAVER_WINDOW: no window 0x%x on this display\n",
+                     static_cast<unsigned>(id));
+        return false;
+    }
+    window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+    if (window_ == nullptr) {
+        report_sdl_error("cannot use the screen saver's window");
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+        report_sdl_error("cannot draw in the screen saver's window");
+        return false;
+    }
+    return true;
+}
+
+void SdlWindowThread::measure_refresh_interval() {
+    int rate = kAssumedRefreshRate;
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        rate = mode.refresh_rate;
+    }
+    const auto interval =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    refresh_interval_.store(interval.count(), std::memory_order_relaxed);
+}
+
+// A hidden or minimised window is not drawn. The screen saver's window is not ours to watch.
+void SdlWindowThread::show() {
+    const Uint32 unseen = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED;
+    const bool shown = screensaver_ || (SDL_GetWindowFlags(window_) & unseen) == 0;
+    handover_.set_shown(shown);
+    if (!shown || !needs_present_ || frame_.empty()) {
+        return;
+    }
+    needs_present_ = false;
+    presenter_.present(frame_.data());
+}
+
+void SdlWindowThread::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT: // the last window closed, or SIGINT or SIGTERM
+        handover_.request_close();
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            handover_.request_close();
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            needs_present_ = true;
+            break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            measure_refresh_interval();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+        keys_.handle(event, key_outcomes_);
+        act_on_keys();
+        break;
+    default:
+        break;
+    }
+}
+
+// F11 is the window's own business; the rest goes to the sweep's thread, in order.
+void SdlWindowThread::act_on_keys() {
+    for (const KeyOutcome& outcome : key_outcomes_) {
+        if (outcome.display_key == DisplayKey::kFullScreen) {
+            toggle_full_screen();
+        } else {
+            for_the_sweeps_.push_back(outcome);
+        }
+    }
+    key_outcomes_.clear();
+    handover_.post(for_the_sweeps_);
+    for_the_sweeps_.clear();
+}
+
+void SdlWindowThread::toggle_full_screen() {
+    if (screensaver_) {
+        return;
+    }
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        report_sdl_error("cannot switch between full screen and window");
+    }
+    needs_present_ = true;
+}
+
+} // namespace ca32k

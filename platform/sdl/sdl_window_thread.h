@@ -1,0 +1,73 @@
+// The window's own thread: everything SDL does (video start and stop, the window, its
+// renderer, events, presenting) happens on it, so that presenting never holds up the sweeps.
+// It shows the screens staged in the handover and posts keys and close requests back.
+#pragma once
+
+#include "platform/sdl/sdl_key_input.h"
+#include "platform/sdl/sdl_presenter.h"
+#include "platform/sdl/window_handover.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace ca32k {
+
+class SdlWindowThread {
+  public:
+    SdlWindowThread(int width, int height, WindowHandover& handover);
+    SdlWindowThread(const SdlWindowThread&) = delete;
+    SdlWindowThread& operator=(const SdlWindowThread&) = delete;
+    // Closes the window, stops SDL's video and ends the thread.
+    ~SdlWindowThread();
+
+    // Starts the thread and waits until it has the window: grOk, or the error for initgraph
+    // (the thread has then ended). `screensaver_window` is 0 for a window of our own.
+    int open(std::uint32_t screensaver_window);
+
+    // Tells the thread a screen was staged. From the sweep's thread, after open succeeded.
+    void wake();
+
+    std::chrono::steady_clock::duration refresh_interval() const {
+        return std::chrono::steady_clock::duration(
+            refresh_interval_.load(std::memory_order_relaxed));
+    }
+
+  private:
+    void run(std::uint32_t screensaver_window, std::promise<int> opened);
+    int open_window(std::uint32_t screensaver_window);
+    bool open_desktop_window();
+    bool open_screensaver_window(std::uint32_t id);
+    void close_window();
+    void show();
+    void handle(const SDL_Event& event);
+    void act_on_keys();
+    void measure_refresh_interval();
+    void toggle_full_screen();
+
+    const int width_;
+    const int height_;
+    WindowHandover& handover_;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<std::chrono::steady_clock::rep> refresh_interval_{0};
+
+    // Only the window's thread touches these.
+    bool video_started_ = false;
+    bool screensaver_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SdlPresenter presenter_;
+    std::vector<std::uint16_t> frame_;
+    bool needs_present_ = false;
+    SdlKeyInput keys_;
+    std::vector<KeyOutcome> key_outcomes_;
+    std::vector<KeyOutcome> for_the_sweeps_;
+};
+
+} // namespace ca32k

@@ -1,0 +1,61 @@
+// What the sweep's thread and the window's thread hand each other: copies of the screen one
+// way; keystrokes, the display's keys and a close request the other. Neither side ever waits
+// long for the other: the sweep's thread holds the lock only to copy a screen into the staging
+// buffer, the window's thread only to swap buffers or append keys.
+#pragma once
+
+#include "platform/sdl/sdl_key_input.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace ca32k {
+
+class WindowHandover {
+  public:
+    // --- The sweep's thread ---
+
+    // Whether a screen staged now would be shown: the window is seen and has taken the last
+    // one staged.
+    bool wants_frame() const {
+        return shown_.load(std::memory_order_relaxed) &&
+               !frame_staged_.load(std::memory_order_relaxed);
+    }
+    // Copies the framebuffer's rows (a screen of width x height) into the staging buffer,
+    // replacing a screen not yet taken.
+    void stage_frame(int width, int height);
+
+    // Whether take_news would bring anything: one atomic load, for every poll.
+    bool has_news() const { return news_.load(std::memory_order_relaxed); }
+    // Appends what the window's thread posted since the last call, in the order posted.
+    void take_news(std::vector<KeyOutcome>& outcomes);
+    // Blocks until something is posted or a close is requested.
+    void wait_for_news();
+
+    bool close_requested() const { return closing_.load(std::memory_order_acquire); }
+
+    // --- The window's thread ---
+
+    // Swaps the screen staged since the last call into `pixels` (rows of the screen's width,
+    // from the top); false when none was staged.
+    bool take_frame(std::vector<std::uint16_t>& pixels);
+    void post(const std::vector<KeyOutcome>& outcomes);
+    void request_close();
+    // A hidden or minimised window wants no screens.
+    void set_shown(bool shown) { shown_.store(shown, std::memory_order_relaxed); }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable news_arrived_;
+    std::vector<std::uint16_t> staged_;
+    std::vector<KeyOutcome> posted_;
+    std::atomic<bool> frame_staged_{false};
+    std::atomic<bool> news_{false};
+    std::atomic<bool> closing_{false};
+    std::atomic<bool> shown_{true};
+};
+
+} // namespace ca32k
