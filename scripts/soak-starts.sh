@@ -18,6 +18,10 @@ wait_for() { # seconds, command...
   done
 }
 
+# Running and not yet ended (a child that has ended but is not yet waited for still answers
+# kill -0).
+alive() { [ -r "/proc/$1/status" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status"; }
+
 leftover_processes() { pgrep -f -x "$binary /V1" >/dev/null; }
 
 echo "terminal device: $runs starts in tmux"
@@ -53,10 +57,18 @@ wait_for 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'w
 for ((i = 1; i <= runs; i++)); do
   CA32K_DEVICE=sdl "$binary" /V1 </dev/null >/dev/null 2>"$work/err" &
   pid=$!
-  wait_for 10 sh -c "xdotool search --pid $pid >/dev/null 2>&1" || { echo "run $i: no window"; cat "$work/err"; exit 1; }
-  window=$(xdotool search --pid "$pid" | head -1)
-  wait_for 10 sh -c "xdotool windowactivate --sync $window >/dev/null 2>&1"
-  xdotool key --window "$window" Escape
+  # Esc goes to the program's visible window; until the program has ended, look the window up
+  # again and repeat, as the window may still be being made when it is first found.
+  end=$((SECONDS + 15))
+  while alive "$pid" && [ $SECONDS -lt $end ]; do
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1 || true)
+    if [ -n "$window" ]; then
+      xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+      xdotool key --window "$window" Escape >/dev/null 2>&1 || true
+    fi
+    sleep 0.2
+  done
+  alive "$pid" && { echo "run $i: did not end"; cat "$work/err"; exit 1; }
   rc=0
   wait "$pid" || rc=$?
   [ "$rc" = 0 ] || { echo "run $i: exit code $rc"; cat "$work/err"; exit 1; }
