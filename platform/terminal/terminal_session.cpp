@@ -147,6 +147,9 @@ bool enter_terminal_session(int fd, const std::string& greeting, std::string& er
     raw.c_iflag &=
         ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    // The frames hold no newlines or tabs to translate; without output processing the kernel
+    // passes them on as they are instead of looking at every byte.
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
 

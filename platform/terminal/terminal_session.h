@@ -1,8 +1,8 @@
 // The terminal's graphics mode: the alternate screen, the cursor hidden, no echo, no line
-// editing, no signal keys (Ctrl+C is a key), and the kitty keyboard protocol while it is on.
-// Leaving brings back exactly the modes found on entry. Signals that would end the process
-// (SIGTERM, SIGHUP, SIGINT, SIGQUIT, crashes, ...) restore the terminal first and then end it
-// as they would have; SIGWINCH is noted for the device.
+// editing, no signal keys (Ctrl+C is a key), output passed on unprocessed, and the kitty keyboard
+// protocol while it is on. Leaving brings back exactly the modes found on entry. Signals that would
+// end the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, crashes, ...) restore the terminal first and
+// then end it as they would have; SIGWINCH is noted for the device.
 //
 // One session at a time: its state is global, since the signal handlers need it.
 #pragma once

@@ -1,5 +1,6 @@
 // The terminal picture: where it goes, how it is scaled, and the bytes that draw it, read back
 // through a small model of a terminal screen.
+#include "platform/screen_files.h"
 #include "platform/terminal/frame_encoder.h"
 #include "platform/terminal/frame_layout.h"
 #include "platform/terminal/terminal_colors.h"
@@ -148,6 +149,56 @@ TEST(FrameLayout, ShrinkingAveragesEachBox) {
     EXPECT_EQ(out[1], 0x800080u); // half red, half blue: (255 + 0 + 1) / 2 rounds to 128
     // The first box: white, blue, blue, red.
     EXPECT_EQ(out[0], ((255u + 255 + 2) / 4) << 16 | ((255u + 2) / 4) << 8 | ((255u * 3 + 2) / 4));
+}
+
+// Any picture (not only a symmetric one), any box size: each output pixel is the rounded mean
+// of its box, channel by channel, in a framebuffer wider than the picture. The boxes of the
+// tiny terminals hold 10,000 pixels and more, those of a 160x50 pane a few dozen; a bright
+// picture gives the largest sums.
+TEST(FrameLayout, EveryOutputPixelIsTheRoundedMeanOfItsBox) {
+    constexpr int kStride = 1024;
+    constexpr std::uint16_t kBright = 0x739C; // each channel 28 or more
+    for (const auto& [columns, rows, width, height, lowest] : {std::tuple{160, 50, 320, 200, 0},
+                                                               {160, 50, 640, 480, 0},
+                                                               {160, 50, 800, 600, 0},
+                                                               {10, 3, 800, 600, 0},
+                                                               {10, 3, 800, 600, kBright},
+                                                               {12, 4, 800, 600, kBright},
+                                                               {400, 120, 320, 200, 0},
+                                                               {1000, 400, 800, 600, 0}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows) + " showing " +
+                     std::to_string(width) + "x" + std::to_string(height) +
+                     (lowest != 0 ? ", bright" : ""));
+        std::mt19937 random(static_cast<unsigned>(columns * rows + width));
+        std::vector<std::uint16_t> picture(static_cast<std::size_t>(kStride) * height);
+        for (std::uint16_t& pixel : picture) {
+            pixel = static_cast<std::uint16_t>((random() & 0x7FFF) | lowest);
+        }
+        const FrameLayout layout = fit_frame(columns, rows, width, height);
+        ASSERT_FALSE(layout.too_small);
+        std::vector<std::uint32_t> out;
+        scale_picture(layout, picture.data(), kStride, out);
+        ASSERT_EQ(out.size(), layout.x_spans.size() * layout.y_spans.size());
+        const std::uint32_t* pixel = out.data();
+        for (const SourceSpan& ys : layout.y_spans) {
+            for (const SourceSpan& xs : layout.x_spans) {
+                std::uint32_t expected = 0;
+                for (const int shift : {10, 5, 0}) {
+                    std::uint32_t sum = 0;
+                    for (int y = ys.first; y < ys.last; ++y) {
+                        for (int x = xs.first; x < xs.last; ++x) {
+                            const int v = picture[static_cast<std::size_t>(y) * kStride + x];
+                            sum += widen_channel(v >> shift);
+                        }
+                    }
+                    const auto count =
+                        static_cast<std::uint32_t>((ys.last - ys.first) * (xs.last - xs.first));
+                    expected = expected << 8 | (sum + count / 2) / count;
+                }
+                ASSERT_EQ(*pixel++, expected) << "box from " << xs.first << "," << ys.first;
+            }
+        }
+    }
 }
 
 TEST(FrameLayout, EnlargingRepeatsPixels) {
