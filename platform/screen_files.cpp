@@ -1,5 +1,7 @@
 #include "platform/screen_files.h"
 
+#include "platform/graphics.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +34,17 @@ bool close_checked(File file, const std::string& path, std::string& error) {
 }
 
 } // namespace
+
+void read_screen(int& width, int& height, std::vector<std::uint16_t>& pixels) {
+    width = kernel::width;
+    height = kernel::height;
+    pixels.clear();
+    pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint16_t* row = framebuffer_row(y);
+        pixels.insert(pixels.end(), row, row + width);
+    }
+}
 
 bool write_raw_screen(const std::string& path, const Screen& screen, std::string& error) {
     File file = open_for_writing(path, error);

@@ -1,4 +1,5 @@
-// Writing a screen to a file: raw little-endian 16-bit colour values, or an 8-bit RGB PNG.
+// Reading the screen, and writing it to a file: raw little-endian 16-bit colour values, or an 8-bit
+// RGB PNG.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@ struct Screen {
 constexpr std::uint8_t widen_channel(int v) {
     return static_cast<std::uint8_t>(((v & 31) << 3) | ((v & 31) >> 2));
 }
+
+// The screen of the current mode as it stands, row by row from the top.
+void read_screen(int& width, int& height, std::vector<std::uint16_t>& pixels);
 
 // Each returns false and sets `error` when the file cannot be written.
 bool write_raw_screen(const std::string& path, const Screen& screen, std::string& error);

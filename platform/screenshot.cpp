@@ -1,6 +1,5 @@
 #include "platform/screenshot.h"
 
-#include "platform/graphics.h"
 #include "platform/screen_files.h"
 
 #include <cerrno>
@@ -17,13 +16,10 @@ constexpr int kLargestNumber = 9999;
 }
 
 bool save_screenshot() {
+    Screen screen;
     std::vector<std::uint16_t> pixels;
-    pixels.reserve(static_cast<std::size_t>(kernel::width) * kernel::height);
-    for (int y = 0; y < kernel::height; ++y) {
-        const std::uint16_t* row = framebuffer_row(y);
-        pixels.insert(pixels.end(), row, row + kernel::width);
-    }
-    const Screen screen{kernel::width, kernel::height, &pixels};
+    read_screen(screen.width, screen.height, pixels);
+    screen.pixels = &pixels;
     for (int number = 1; number <= kLargestNumber; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "ca32k-%04d.png", number);

@@ -8,6 +8,7 @@
 #include "display/graphics_layer.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/screen_files.h"
 #include "tools/generation_device.h"
 
 namespace ca32k {
@@ -40,17 +41,6 @@ std::uint64_t window_cells() {
 }
 
 } // namespace
-
-void read_screen(int& width, int& height, std::vector<std::uint16_t>& pixels) {
-    width = kernel::width;
-    height = kernel::height;
-    pixels.clear();
-    pixels.reserve(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const std::uint16_t* row = framebuffer_row(y);
-        pixels.insert(pixels.end(), row, row + width);
-    }
-}
 
 HeadlessResult run_headless(const HeadlessRun& run) {
     reset_globals();

@@ -47,7 +47,4 @@ struct HeadlessResult {
 
 HeadlessResult run_headless(const HeadlessRun& run);
 
-// The screen of the current mode as it stands, row by row from the top.
-void read_screen(int& width, int& height, std::vector<std::uint16_t>& pixels);
-
 } // namespace ca32k

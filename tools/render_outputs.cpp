@@ -1,6 +1,7 @@
 #include "tools/render_outputs.h"
 
 #include "platform/headless/headless_device.h"
+#include "platform/screen_files.h"
 #include "tools/frame_writer.h"
 #include "tools/headless_run.h"
 #include "tools/interrupt.h"
