@@ -43,19 +43,6 @@ std::optional<std::string> read_display_number(int fd) {
 
 } // namespace
 
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (condition()) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-}
-
 XSession::~XSession() {
     stop_server();
 }

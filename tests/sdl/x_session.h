@@ -3,6 +3,7 @@
 #pragma once
 
 #include "child_process.h"
+#include "support/wait_until.h"
 
 #include <chrono>
 #include <functional>
@@ -25,9 +26,6 @@ struct Geometry {
     bool viewable = false;
     bool operator==(const Geometry&) const = default;
 };
-
-// Calls `condition` every few tens of milliseconds until it holds or `limit` has passed.
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
 class XSession {
   public:

@@ -186,19 +186,6 @@ int TmuxPane::child_pid() const {
     return pid;
 }
 
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (condition()) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
 // A process that has ended but not been reaped (its parent gone too) counts as gone.
 bool process_exists(int pid) {
     if (pid <= 0) {

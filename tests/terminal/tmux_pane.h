@@ -2,6 +2,8 @@
 // the screen out (with colours), bounded waits on what it shows.
 #pragma once
 
+#include "support/wait_until.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -52,9 +54,7 @@ class TmuxPane {
     int shell_pid_ = 0;
 };
 
-// Waits until `condition` holds, checking every 50 ms, for at most `limit`.
-bool wait_until(const std::function<bool()>& condition,
-                std::chrono::milliseconds limit = std::chrono::seconds(15));
+using testing::wait_until;
 
 bool process_exists(int pid);
 

@@ -1,0 +1,25 @@
+// Waiting on a condition in end-to-end tests: never a fixed sleep alone.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace ca32k::testing {
+
+// Calls `condition` every 30 ms until it holds (true) or `limit` has passed (false).
+inline bool wait_until(const std::function<bool()>& condition,
+                       std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+}
+
+} // namespace ca32k::testing
