@@ -13,8 +13,7 @@ constexpr std::uint16_t kAnyKey = 0x2D78; // x
 
 // A key already waiting when do_ca is entered lets exactly one full sweep run, then do_ca
 // takes it and returns: each iteration is one generation of the real sweep, key poll included.
-void BM_Sweep(benchmark::State& state) {
-    const Window window = open_screen(static_cast<int>(state.range(0)), state.range(1) != 0);
+void sweep_seeded_window(benchmark::State& state, const Window& window) {
     seed_screen(window.xs, window.ys, window.xc, window.yc);
     FILTER filter{};
     for (auto _ : state) {
@@ -22,6 +21,10 @@ void BM_Sweep(benchmark::State& state) {
         benchmark::DoNotOptimize(do_ca(window.xs, window.ys, window.xc, window.yc, &filter));
     }
     set_rate_counters(state, static_cast<double>(window.cells()), "ns_per_cell", "cells_per_s");
+}
+
+void BM_Sweep(benchmark::State& state) {
+    sweep_seeded_window(state, open_screen(static_cast<int>(state.range(0)), state.range(1) != 0));
     state.counters["generations_per_s"] =
         benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -32,14 +35,7 @@ BENCHMARK(BM_Sweep)
 
 // The window factor 0.9: a small window in the middle of the 800x600 screen.
 void BM_SweepLargestFactor(benchmark::State& state) {
-    const Window window = open_screen(3, state.range(0) != 0, 0.9F);
-    seed_screen(window.xs, window.ys, window.xc, window.yc);
-    FILTER filter{};
-    for (auto _ : state) {
-        keyboard_push(kAnyKey);
-        benchmark::DoNotOptimize(do_ca(window.xs, window.ys, window.xc, window.yc, &filter));
-    }
-    set_rate_counters(state, static_cast<double>(window.cells()), "ns_per_cell", "cells_per_s");
+    sweep_seeded_window(state, open_screen(3, state.range(0) != 0, 0.9F));
 }
 BENCHMARK(BM_SweepLargestFactor)->ArgName("grey")->Arg(0)->Arg(1);
 
