@@ -34,7 +34,7 @@ int DetectVGA32k() {
             console_write(text);
         }
         int answer = 0;
-        if (console_read_int(answer)) {
+        if (console_read_menu_answer(answer)) {
             vmode = static_cast<std::int16_t>(static_cast<std::uint16_t>(answer & 0xFFFF));
         }
     }

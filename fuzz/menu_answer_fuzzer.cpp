@@ -3,7 +3,8 @@
 // a small model of the menu rules written here, apart from the system's own code: white space
 // and line ends skipped, an optional sign, digits as an unsigned 32-bit number negated for '-',
 // above 4294967295 the limits 2147483647 and -2147483648, nothing stored without a digit. The
-// read must take no byte past the one that ended the number. The mode choice that the detect
+// read must then take the rest of the line the answer ended on, through its line end, and no
+// byte past that line end (or the end of input). The mode choice that the detect
 // routine makes from the same input is checked too: the low 16 bits select a mode 1-3, anything
 // else ends the process with 255.
 #include "control/globals.h"
@@ -48,6 +49,12 @@ Answer model_answer(const std::uint8_t* data, std::size_t size) {
         answer.bytes_taken = i + 1;
         return data[i++];
     };
+    // From the byte that ended the answer (-1: end of input) through the line end.
+    const auto take_rest_of_line = [&](int last) {
+        while (last != '\n' && last >= 0) {
+            last = take();
+        }
+    };
     int c = take();
     while (c >= 0 && is_space(static_cast<std::uint8_t>(c))) {
         c = take();
@@ -58,6 +65,7 @@ Answer model_answer(const std::uint8_t* data, std::size_t size) {
         c = take();
     }
     if (c < 0 || !is_digit(static_cast<std::uint8_t>(c))) {
+        take_rest_of_line(c);
         return answer;
     }
     std::size_t significant = 0;
@@ -70,6 +78,7 @@ Answer model_answer(const std::uint8_t* data, std::size_t size) {
             magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
         }
     }
+    take_rest_of_line(c);
     if (significant > 10 || magnitude > 4294967295u) {
         answer.value = negative ? -2147483647 - 1 : 2147483647;
         return answer;
@@ -121,10 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set_standard_input(data, size);
     constexpr int kUntouched = 0x5EED;
     int value = kUntouched;
-    const bool read = ca32k::console_read_int(value);
+    const bool read = ca32k::console_read_menu_answer(value);
     check(read == expected.value.has_value(), "a number is read exactly when a digit comes");
     check(read ? value == *expected.value : value == kUntouched, "the answer");
-    check(bytes_taken() == expected.bytes_taken, "no byte is taken past the number's end");
+    check(bytes_taken() == expected.bytes_taken,
+          "the answer's line is taken whole and nothing past it");
 
     set_standard_input(data, size);
     ca32k::reset_globals();

@@ -5,12 +5,19 @@
 namespace ca32k {
 
 namespace {
+
 bool is_space(int c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
-} // namespace
 
-bool read_decimal_int(ByteSource next_byte, int& value) {
+struct NumberRead {
+    bool found = false;
+    int value = 0;
+    int last_byte = -1; // the byte that ended the number, or -1 at end of input
+};
+
+NumberRead read_decimal_int(ByteSource next_byte) {
+    NumberRead read;
     int c = next_byte();
     while (is_space(c)) {
         c = next_byte();
@@ -20,8 +27,9 @@ bool read_decimal_int(ByteSource next_byte, int& value) {
         negative = c == '-';
         c = next_byte();
     }
+    read.last_byte = c;
     if (c < '0' || c > '9') {
-        return false;
+        return read;
     }
     std::uint64_t magnitude = 0;
     bool too_large = false;
@@ -33,13 +41,28 @@ bool read_decimal_int(ByteSource next_byte, int& value) {
         }
         c = next_byte();
     }
+    read.last_byte = c;
+    read.found = true;
     if (too_large) {
-        value = negative ? INT32_MIN : INT32_MAX;
-        return true;
+        read.value = negative ? INT32_MIN : INT32_MAX;
+        return read;
     }
     const auto bits = static_cast<std::uint32_t>(magnitude);
-    value = static_cast<std::int32_t>(negative ? 0u - bits : bits);
-    return true;
+    read.value = static_cast<std::int32_t>(negative ? 0u - bits : bits);
+    return read;
+}
+
+} // namespace
+
+bool read_menu_answer(ByteSource next_byte, int& value) {
+    const NumberRead number = read_decimal_int(next_byte);
+    for (int c = number.last_byte; c != '\n' && c != -1;) {
+        c = next_byte();
+    }
+    if (number.found) {
+        value = number.value;
+    }
+    return number.found;
 }
 
 } // namespace ca32k

@@ -10,6 +10,42 @@
 
 namespace ca32k {
 
+namespace {
+
+bool set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Video for a desktop window: the driver named in SDL_VIDEODRIVER, else X11 or Wayland where
+// their session is named. SDL on its own would go on to drivers that show nothing (offscreen,
+// and with them a program no one can see or stop) or take over the console, and on its way
+// some of them complain on standard error.
+bool init_desktop_video() {
+    if (set("SDL_VIDEODRIVER")) {
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    const bool x11 = set("DISPLAY");
+    const bool wayland = set("WAYLAND_DISPLAY");
+    if (!x11 && !wayland) {
+        SDL_SetError("DISPLAY and WAYLAND_DISPLAY are not set");
+        return false;
+    }
+    if (x11) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
+    }
+    if (wayland) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    return false;
+}
+
+} // namespace
+
 bool start_sdl_video(bool for_screensaver) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0"); // a present must never wait inside a sweep
     // SDL would otherwise keep resetting the screen saver, which runs us as its display.
@@ -20,7 +56,7 @@ bool start_sdl_video(bool for_screensaver) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     SDL_SetHint(SDL_HINT_APP_NAME, "ca32k");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!init_desktop_video()) {
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -38,17 +74,8 @@ void stop_sdl_video() {
     }
 }
 
-namespace {
-bool set(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-}
-} // namespace
-
 bool sdl_display_present() {
-    // Without a desktop session SDL would still probe (and some of its drivers complain on
-    // standard error), or start on the console's framebuffer: no display for a window, and
-    // the terminal serves better there.
+    // Without a desktop session SDL is not started at all: the terminal serves better there.
     const bool chosen = set("SDL_VIDEODRIVER");
     if (!chosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
         return false;

@@ -42,8 +42,8 @@ void console_write(const char* text) {
     page::write_console(text);
 }
 
-bool console_read_int(int& value) {
-    return read_decimal_int(next_byte, value);
+bool console_read_menu_answer(int& value) {
+    return read_menu_answer(next_byte, value);
 }
 
 // A terminal without line editing hands over what was typed before, a byte at a time.

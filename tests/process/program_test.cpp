@@ -22,7 +22,8 @@ testing::ProcessResult run_ca32k(std::vector<std::string> arguments,
     testing::ProcessOptions options;
     options.arguments = std::move(arguments);
     options.input = std::move(input);
-    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "CA32K_DEVICE", "XSCREENSAVER_WINDOW"};
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "CA32K_DEVICE", "XSCREENSAVER_WINDOW",
+                         "SDL_VIDEODRIVER"};
     options.set_env = std::move(env);
     return testing::run_process(CA32K_BINARY, options);
 }
@@ -91,6 +92,47 @@ TEST(Program, AnUnknownDeviceSettingIsNamed) {
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out, kNoHardware);
     EXPECT_NE(result.err.find("CA32K_DEVICE=hologram"), std::string::npos) << result.err;
+}
+
+// Lines on standard error that are not the program's own ("ca32k: ...").
+std::string foreign_lines(const std::string& err) {
+    std::string foreign;
+    std::size_t start = 0;
+    while (start < err.size()) {
+        const std::size_t end = err.find('\n', start);
+        const std::string line = err.substr(start, end - start);
+        if (line.rfind("ca32k: ", 0) != 0) {
+            foreign += line + "\n";
+        }
+        start = end == std::string::npos ? err.size() : end + 1;
+    }
+    return foreign;
+}
+
+// The window device forced where no display can show it fails to open, as graphics hardware
+// that is not there does; no video driver that shows nothing stands in for it, and no library
+// talks on the terminal meanwhile.
+TEST(Program, AForcedWindowWithoutADisplayFailsGraphicsStartUp) {
+    const std::map<std::string, std::string> settings[] = {
+        {{"CA32K_DEVICE", "sdl"}},
+        {{"CA32K_DEVICE", "sdl"}, {"DISPLAY", ":9876"}},
+        {{"CA32K_DEVICE", "auto"}, {"DISPLAY", ":9876"}},
+    };
+    for (const auto& env : settings) {
+        testing::ProcessOptions options;
+        options.arguments = {"/V1"};
+        options.input = "x";
+        options.unset_env = {"DISPLAY",         "WAYLAND_DISPLAY", "XSCREENSAVER_WINDOW",
+                             "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR", "CA32K_DEVICE"};
+        options.set_env = env;
+        options.time_limit_seconds = 10;
+        const auto result = testing::run_process(CA32K_BINARY, options);
+        const std::string display = env.count("DISPLAY") != 0 ? env.at("DISPLAY") : "none";
+        EXPECT_FALSE(result.timed_out) << "DISPLAY " << display;
+        EXPECT_EQ(result.exit_code, 1) << "DISPLAY " << display;
+        EXPECT_EQ(result.out, kNoHardware) << "DISPLAY " << display;
+        EXPECT_EQ(foreign_lines(result.err), "") << "DISPLAY " << display;
+    }
 }
 
 TEST(Program, OtherArgumentsAreSkippedSilently) {

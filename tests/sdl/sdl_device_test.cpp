@@ -212,6 +212,22 @@ TEST_F(SdlDeviceOpenTest, ADisplayIsPresentOnlyWithADesktopOrAChosenDriver) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "looking leaves SDL stopped";
 }
 
+// Only a driver named in SDL_VIDEODRIVER may be one that shows nothing; SDL never falls back
+// on such a driver when no desktop display can be had.
+TEST_F(SdlDeviceOpenTest, WithoutADesktopDisplayNoWindowOpens) {
+    forget_display();
+    unsetenv("SDL_VIDEODRIVER");
+    for (const char* display : {"", ":9876"}) {
+        if (*display != '\0') {
+            setenv("DISPLAY", display, 1);
+        }
+        int error = grOk;
+        EXPECT_EQ(open_sdl_device(320, 200, error), nullptr) << "DISPLAY '" << display << "'";
+        EXPECT_EQ(error, grNotDetected) << "DISPLAY '" << display << "'";
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    }
+}
+
 TEST_F(SdlDeviceOpenTest, AScreenSaverWindowThatIsNotThereIsAnInvalidMode) {
     testing::use_offscreen_video();
     forget_display();

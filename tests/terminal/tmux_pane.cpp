@@ -121,9 +121,13 @@ TmuxPane::~TmuxPane() {
 }
 
 std::string TmuxPane::run(const std::vector<std::string>& arguments) const {
-    std::string command = "tmux -f /dev/null -S " + shell_quote(socket_);
+    // Appended piece by piece: "text" + a temporary string makes GCC 12 at -O3 warn wrongly
+    // (-Wrestrict).
+    std::string command = "tmux -f /dev/null -S ";
+    command += shell_quote(socket_);
     for (const std::string& argument : arguments) {
-        command += " " + shell_quote(argument);
+        command += ' ';
+        command += shell_quote(argument);
     }
     return run_shell(command + " 2>/dev/null");
 }

@@ -88,11 +88,32 @@ TEST(MenuAnswer, EndsTheProcessForAnythingElse) {
     }
 }
 
-TEST(MenuAnswer, TheRestOfTheLineIsNeverRead) {
-    std::string rest;
-    EXPECT_EQ(detect_with_answer("2abc\nmore\n", &rest), 3);
-    EXPECT_EQ(rest, "bc\nmore\n") << "reading stops right after the first character that ends "
-                                     "the number";
+// The rest of the answer's line is never used, but it is taken whole, so that none of it
+// reaches the shell once the program ends; the lines after it are left alone.
+TEST(MenuAnswer, TheAnswersLineIsTakenWholeAndNothingPastIt) {
+    const struct {
+        const char* input;
+        std::optional<int> mode;
+        const char* rest;
+    } cases[] = {
+        {"2abc\nmore\n", 3, "more\n"},
+        {"2\nmore\n", 3, "more\n"},
+        {"3 \n\n", 4, "\n"},
+        {"\n\n 1; echo LEAKED\nnext", 0, "next"},
+        {"1", 0, ""},
+        {"1 and no line end", 0, ""},
+        {"2\r\nx", 3, "x"},
+        {"7; echo LEAKED\nnext\n", std::nullopt, "next\n"},
+        {"two\nnext\n", std::nullopt, "next\n"},
+        {"-\nnext", std::nullopt, "next"},
+        {"+ 2\n3\n", std::nullopt, "3\n"},
+        {"  \n\t\n", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        std::string rest;
+        EXPECT_EQ(detect_with_answer(c.input, &rest), c.mode) << "answer '" << c.input << "'";
+        EXPECT_EQ(rest, c.rest) << "answer '" << c.input << "'";
+    }
 }
 
 TEST(MenuAnswer, AModeFromTheCommandLineAsksNothing) {
@@ -107,7 +128,7 @@ TEST(MenuAnswer, AModeFromTheCommandLineAsksNothing) {
     EXPECT_EQ(rest, "3\n");
 }
 
-TEST(ConsoleIntegerRead, SaturatesAbove32Bits) {
+TEST(ConsoleMenuAnswer, SaturatesAbove32Bits) {
     const std::pair<const char*, int> cases[] = {
         {"4294967295", -1},
         {"4294967296", 2147483647},
@@ -119,12 +140,12 @@ TEST(ConsoleIntegerRead, SaturatesAbove32Bits) {
     for (const auto& [text, value] : cases) {
         StandardInput input(text);
         int read_value = 12345;
-        ASSERT_TRUE(console_read_int(read_value)) << text;
+        ASSERT_TRUE(console_read_menu_answer(read_value)) << text;
         EXPECT_EQ(read_value, value) << text;
     }
     StandardInput empty("  \n");
     int untouched = 12345;
-    EXPECT_FALSE(console_read_int(untouched));
+    EXPECT_FALSE(console_read_menu_answer(untouched));
     EXPECT_EQ(untouched, 12345);
 }
 
