@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <unistd.h>
 
 namespace ca32k::testing {
 namespace {
@@ -45,9 +47,38 @@ bool a_picture_of_the_automaton(const Picture& picture) {
     return four_fold_symmetric(picture) && lit_share(picture) > 0.01;
 }
 
+bool on_path(const std::string& tool) {
+    const char* path = std::getenv("PATH");
+    std::string directories = path != nullptr ? path : "";
+    std::size_t start = 0;
+    while (start <= directories.size()) {
+        const std::size_t end = std::min(directories.find(':', start), directories.size());
+        const std::string directory = directories.substr(start, end - start);
+        if (!directory.empty() && access((directory + "/" + tool).c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// The first tool of the suite's (scripts/packages/sdl-tests.txt) that is not on PATH, or "".
+std::string missing_tool() {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwd"}) {
+        if (!on_path(tool)) {
+            return tool;
+        }
+    }
+    return "";
+}
+
 class WindowEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (const std::string tool = missing_tool(); !tool.empty()) {
+            GTEST_SKIP() << tool << " not found: the window's end-to-end tests need Xvfb, "
+                         << "openbox, xdotool and xwd (scripts/packages/sdl-tests.txt)";
+        }
         char pattern[] = "/tmp/ca32k-window-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         work_ = pattern;
