@@ -8,6 +8,7 @@ jobs=$(nproc)
 build_and_run() {
     local dir=$1 compiler=$2 flags=$3
     cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=Guard \
+        -DCA32K_WERROR=ON \
         -DCMAKE_CXX_FLAGS_GUARD="$flags" -DCA32K_BENCHMARKS=OFF >/dev/null
     cmake --build "$dir" -j "$jobs" --target ca32k_guard_test >/dev/null
     echo "--- sweep guard, $compiler $flags"

@@ -16,7 +16,8 @@ fi
 export NODE_PATH=/usr/share/nodejs # emscripten's tools find Debian's JavaScript modules here
 jobs=$(nproc)
 
-emcmake cmake -S . -B build/web -G Ninja -DCA32K_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+emcmake cmake -S . -B build/web -G Ninja -DCA32K_WEB=ON -DCMAKE_BUILD_TYPE=Release \
+  -DCA32K_WERROR=ON >/dev/null
 cmake --build build/web -j "$jobs"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCA32K_TESTS=OFF \
   -DCA32K_BENCHMARKS=OFF >/dev/null
