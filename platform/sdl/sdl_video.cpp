@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace ca32k {
@@ -46,7 +47,7 @@ bool init_desktop_video() {
 
 } // namespace
 
-bool start_sdl_video(bool for_screensaver) {
+bool start_sdl_video(bool for_screensaver, std::string& failure) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0"); // a present must never wait inside a sweep
     // SDL would otherwise keep resetting the screen saver, which runs us as its display.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, for_screensaver ? "1" : "0");
@@ -57,6 +58,10 @@ bool start_sdl_video(bool for_screensaver) {
     }
     SDL_SetHint(SDL_HINT_APP_NAME, "ca32k");
     if (!init_desktop_video()) {
+        failure = SDL_GetError();
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+            SDL_Quit(); // frees what SDL keeps meanwhile (the hints, the error text)
+        }
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -80,7 +85,8 @@ bool sdl_display_present() {
     if (!chosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
         return false;
     }
-    if (!start_sdl_video(false)) {
+    std::string failure;
+    if (!start_sdl_video(false, failure)) {
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -81,8 +81,9 @@ void SdlWindowThread::run(std::uint32_t screensaver_window, std::promise<int> op
 
 int SdlWindowThread::open_window(std::uint32_t screensaver_window) {
     screensaver_ = screensaver_window != 0;
-    if (!start_sdl_video(screensaver_)) {
-        report_sdl_error("no display");
+    std::string failure;
+    if (!start_sdl_video(screensaver_, failure)) {
+        std::fprintf(stderr, "ca32k: no display: %s\n", failure.c_str());
         return grNotDetected;
     }
     video_started_ = true;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace ca32k {
 namespace {
 
@@ -125,6 +127,12 @@ TEST(Program, AForcedWindowWithoutADisplayFailsGraphicsStartUp) {
         options.unset_env = {"DISPLAY",         "WAYLAND_DISPLAY", "XSCREENSAVER_WINDOW",
                              "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR", "CA32K_DEVICE"};
         options.set_env = env;
+        if (env.count("DISPLAY") != 0) {
+            // libdbus, which SDL's X11 driver starts, keeps memory to the end (sanitizer builds).
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            options.set_env["ASAN_OPTIONS"] =
+                (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0";
+        }
         options.time_limit_seconds = 10;
         const auto result = testing::run_process(CA32K_BINARY, options);
         const std::string display = env.count("DISPLAY") != 0 ? env.at("DISPLAY") : "none";

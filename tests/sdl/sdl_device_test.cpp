@@ -213,19 +213,15 @@ TEST_F(SdlDeviceOpenTest, ADisplayIsPresentOnlyWithADesktopOrAChosenDriver) {
 }
 
 // Only a driver named in SDL_VIDEODRIVER may be one that shows nothing; SDL never falls back
-// on such a driver when no desktop display can be had.
+// on such a driver when no desktop display can be had. (A display named but not there is
+// tried as the program: libdbus, which SDL's X11 driver starts, keeps memory to the end.)
 TEST_F(SdlDeviceOpenTest, WithoutADesktopDisplayNoWindowOpens) {
     forget_display();
     unsetenv("SDL_VIDEODRIVER");
-    for (const char* display : {"", ":9876"}) {
-        if (*display != '\0') {
-            setenv("DISPLAY", display, 1);
-        }
-        int error = grOk;
-        EXPECT_EQ(open_sdl_device(320, 200, error), nullptr) << "DISPLAY '" << display << "'";
-        EXPECT_EQ(error, grNotDetected) << "DISPLAY '" << display << "'";
-        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-    }
+    int error = grOk;
+    EXPECT_EQ(open_sdl_device(320, 200, error), nullptr);
+    EXPECT_EQ(error, grNotDetected);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
 }
 
 TEST_F(SdlDeviceOpenTest, AScreenSaverWindowThatIsNotThereIsAnInvalidMode) {
