@@ -6,10 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
 cat <<'TEXT'
-test.sh: installs what is missing of scripts/packages/*.txt (about 1.5 GB on a fresh Debian 12:
-compilers, GoogleTest, SDL2, ffmpeg, Xvfb, tmux, emscripten, chromium, ...), then builds and
-runs every suite. On a fresh 2-core machine that takes about 25 minutes (4 of them installing),
-on 15 cores about 6 minutes; fuzzing alone takes 1 minute (CA32K_FUZZ_SECONDS).
+test.sh: installs what is missing of scripts/packages/*.txt (on a fresh Debian 12 about 620 MB
+to download, 2.8 GB installed: compilers, GoogleTest, SDL2, ffmpeg, Xvfb, tmux, emscripten,
+chromium, ...), then builds and runs every suite: about 14 minutes on 2 cores, 5 on 15, plus
+2 minutes of installing on a fresh machine. Fuzzing takes 1 of them (CA32K_FUZZ_SECONDS).
 TEXT
 scripts/install-deps.sh
 jobs=$(nproc)
@@ -24,6 +24,7 @@ echo "=== release build"
 cmake -S . -B build/test-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCA32K_WERROR=ON \
   -DCA32K_BENCHMARKS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON --no-warn-unused-cli >/dev/null
 cmake --build build/test-release -j "$jobs"
+export CA32K_RELEASE_BUILD=build/test-release # web.sh takes its ca32k-render from there
 
 for suite in scripts/test.d/*.sh; do
   [ -e "$suite" ] || continue

@@ -19,12 +19,18 @@ jobs=$(nproc)
 emcmake cmake -S . -B build/web -G Ninja -DCA32K_WEB=ON -DCMAKE_BUILD_TYPE=Release \
   -DCA32K_WERROR=ON >/dev/null
 cmake --build build/web -j "$jobs"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCA32K_TESTS=OFF \
-  -DCA32K_BENCHMARKS=OFF >/dev/null
-cmake --build build/release -j "$jobs" --target ca32k-render
+# The native ca32k-render to compare with: from the Release tree scripts/test.sh has built
+# (CA32K_RELEASE_BUILD), else from a Release build of its own.
+release=${CA32K_RELEASE_BUILD:-}
+if [ -z "$release" ]; then
+  release=build/release
+  cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCA32K_TESTS=OFF \
+    -DCA32K_BENCHMARKS=OFF >/dev/null
+fi
+cmake --build "$release" -j "$jobs" --target ca32k-render
 
 cd tests/web
 npm ci --no-audit --no-fund --loglevel=error
-export CA32K_WEB_DIR=../../build/web/web CA32K_RENDER=../../build/release/ca32k-render
+export CA32K_WEB_DIR=../../build/web/web CA32K_RENDER=../../$release/ca32k-render
 node --test
 node speed.mjs
