@@ -8,6 +8,7 @@
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_type.h"
 #include "platform/terminal/terminal_writer.h"
 
 #include <cerrno>
@@ -39,7 +40,6 @@ constexpr auto kKittyEscapeWait = milliseconds(500);
 // The kitty keyboard protocol query, then the primary device attributes query that every
 // terminal answers: a kitty answer, if any, comes before it.
 constexpr char kGreeting[] = "\x1b[?u\x1b[c";
-constexpr char kKittyOn[] = "\x1b[>1u"; // disambiguate: Esc and Ctrl/Alt keys as CSI u
 constexpr auto kReplyWait = milliseconds(100);
 constexpr auto kReplyStillLikely = milliseconds(2000);
 constexpr int kDefaultColumns = 80;
@@ -57,7 +57,7 @@ int wait_in_ms(Clock::duration left) {
 class TerminalDevice final : public Device {
   public:
     TerminalDevice(int fd, ColorMode mode, int width, int height)
-        : fd_(fd), mode_(mode), width_(width), height_(height), writer_(fd), opened_(Clock::now()),
+        : fd_(fd), mode_(mode), width_(width), height_(height), opened_(Clock::now()),
           next_present_(opened_), last_input_(opened_), last_look_(opened_ - kLookInterval) {
         fit();
     }
@@ -82,6 +82,7 @@ class TerminalDevice final : public Device {
         // shorter than the system calls would be.
         if (now - last_look_ >= kLookInterval) {
             last_look_ = now;
+            note_session_closed();
             read_input(now);
             expire_escape(now);
             writer_.resume(); // the rest of a frame the terminal could not take at once
@@ -109,7 +110,8 @@ class TerminalDevice final : public Device {
             now = Clock::now();
             if (ready < 0) {
                 if (errno == EINTR) {
-                    present(now); // a resize
+                    note_session_closed();
+                    present(now); // a resize, a continue after a stop
                     continue;
                 }
                 closing_ = true;
@@ -130,6 +132,13 @@ class TerminalDevice final : public Device {
     bool close_requested() const override { return closing_; }
 
   private:
+    // A signal has given the terminal back for good: the program is asked to end.
+    void note_session_closed() {
+        if (!terminal_session_open()) {
+            closing_ = true;
+        }
+    }
+
     bool waiting_for_escape() const { return decoder_.holding(); }
     Clock::duration escape_wait() const { return kitty_ ? kKittyEscapeWait : kEscapeWait; }
 
@@ -184,7 +193,7 @@ class TerminalDevice final : public Device {
                 if (!kitty_) {
                     kitty_ = true;
                     note_kitty_keyboard_on();
-                    writer_.write_control(kKittyOn);
+                    writer_.write_control(kKittyKeyboardOn);
                 }
                 break;
             case TerminalEventKind::device_attributes_reply:
@@ -207,6 +216,11 @@ class TerminalDevice final : public Device {
 
     void present(Clock::time_point now) {
         next_present_ = now + kFrameInterval;
+        if (take_terminal_taken_again()) {
+            writer_.discard(); // the rest of a frame from before the stop
+            encoder_.forget();
+            fit();
+        }
         if (take_terminal_resize()) {
             fit();
         }
@@ -337,8 +351,11 @@ int open_terminal(std::string& error) {
 
 std::unique_ptr<Device> open_terminal_device(int width, int height, int& error) {
     std::string message;
-    const std::optional<ColorMode> mode = choose_color_mode(
-        std::getenv("CA32K_COLORS"), std::getenv("COLORTERM"), std::getenv("TERM"), message);
+    std::optional<ColorMode> mode;
+    if (terminal_can_show_picture(std::getenv("TERM"), message)) {
+        mode = choose_color_mode(std::getenv("CA32K_COLORS"), std::getenv("COLORTERM"),
+                                 std::getenv("TERM"), message);
+    }
     int fd = -1;
     if (mode) {
         fd = open_terminal(message);
@@ -357,7 +374,8 @@ std::unique_ptr<Device> open_terminal_device(int width, int height, int& error) 
 }
 
 bool terminal_device_possible() {
-    return isatty(STDOUT_FILENO) != 0;
+    std::string why;
+    return isatty(STDOUT_FILENO) != 0 && terminal_can_show_picture(std::getenv("TERM"), why);
 }
 
 } // namespace ca32k

@@ -186,6 +186,36 @@ int TmuxPane::child_pid() const {
     return pid;
 }
 
+namespace {
+std::vector<int> children_of(int pid) {
+    std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                       "/children");
+    std::vector<int> children;
+    int child = 0;
+    while (list >> child) {
+        children.push_back(child);
+    }
+    return children;
+}
+} // namespace
+
+int TmuxPane::descendant_running(const std::string& program) const {
+    std::vector<int> waiting = children_of(shell_pid_);
+    while (!waiting.empty()) {
+        const int pid = waiting.back();
+        waiting.pop_back();
+        std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+        std::string first;
+        std::getline(cmdline, first, '\0');
+        if (first == program) {
+            return pid;
+        }
+        const std::vector<int> below = children_of(pid);
+        waiting.insert(waiting.end(), below.begin(), below.end());
+    }
+    return 0;
+}
+
 // A process that has ended but not been reaped (its parent gone too) counts as gone.
 bool process_exists(int pid) {
     if (pid <= 0) {
