@@ -455,8 +455,9 @@ TEST_P(TerminalJobControl, StopsWithTheTerminalGivenBackAndTakesItAgain) {
     const std::string script =
         "stty -g > modes; stty -a > before; set -m; CA32K_DEVICE=terminal CA32K_COLORS=truecolor " +
         shell_quote(CA32K_BINARY) +
-        " /V1; echo STOPPED=$?; stty -a > stopped; stty \"$(cat modes)\"; "
-        "until [ -e go ]; do sleep 0.05; done; fg; echo \"EXIT=$?\"; stty -a; exec sleep 600";
+        " /V1; echo STOPPED=$?; stty -a > s; mv s stopped; stty \"$(cat modes)\"; "
+        "until [ -e go ]; do sleep 0.05; done; fg; echo \"EXIT=$?\"; stty -a; echo STTY-END; exec "
+        "sleep 600";
     pane_ = std::make_unique<TmuxPane>(60, 20,
                                        "exec bash --norc --noprofile -c " + shell_quote(script));
     const std::string directory = pane_->directory();
@@ -479,9 +480,8 @@ TEST_P(TerminalJobControl, StopsWithTheTerminalGivenBackAndTakesItAgain) {
     }));
 
     ASSERT_EQ(kill(pid, stop.signal), 0);
-    ASSERT_TRUE(wait_until([&] {
-        return file_text(directory + "/stopped").find("min = ") != std::string::npos;
-    })) << joined(pane_->text());
+    ASSERT_TRUE(wait_until([&] { return !file_text(directory + "/stopped").empty(); }))
+        << joined(pane_->text());
     if (stop.given_back) {
         EXPECT_EQ(text_modes(file_text(directory + "/stopped")), kTextModes);
         EXPECT_EQ(pane_->format("alternate_on"), "0");
@@ -566,10 +566,11 @@ class TerminalRenderView : public TerminalEndToEnd,
 
 TEST_P(TerminalRenderView, KeepsItsLinesAndDrawsNothingAfterTheEnd) {
     const RenderEnd& end = GetParam();
-    pane_ = std::make_unique<TmuxPane>(
-        100, 30,
-        "CA32K_DEVICE=terminal CA32K_COLORS=truecolor " + shell_quote(CA32K_RENDER_BINARY) +
-            " --view --rate 60 --checksum --every 10; echo \"EXIT=$?\"; stty -a; exec sleep 600");
+    pane_ = std::make_unique<TmuxPane>(100, 30,
+                                       "CA32K_DEVICE=terminal CA32K_COLORS=truecolor " +
+                                           shell_quote(CA32K_RENDER_BINARY) +
+                                           " --view --rate 60 --checksum --every 10; echo "
+                                           "\"EXIT=$?\"; stty -a; echo STTY-END; exec sleep 600");
     const std::string output = pane_->directory() + "/output";
     pane_->run({"pipe-pane", "-t", "0", "cat > " + shell_quote(output)});
     wait_for_picture(colourful, "coloured picture");
@@ -632,7 +633,7 @@ TEST_P(TerminalDumb, IsNoDisplay) {
         100, 20,
         std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
             terminal.environment + " " + shell_quote(CA32K_BINARY) +
-            " /V1; echo \"EXIT=$?\"; stty -a; exec sleep 600");
+            " /V1; echo \"EXIT=$?\"; stty -a; echo STTY-END; exec sleep 600");
     const std::string output = pane_->directory() + "/output";
     pane_->run({"pipe-pane", "-t", "0", "cat > " + shell_quote(output)});
     ASSERT_TRUE(wait_until([&] {
