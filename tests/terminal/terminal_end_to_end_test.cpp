@@ -390,11 +390,7 @@ TEST_F(TerminalEndToEnd, UnusableSettingEndsThroughTheStartUpFailure) {
 
 // The mode words of `stty -a` output that graphics mode changes.
 std::set<std::string> text_modes(const std::string& stty_output) {
-    std::istringstream in(stty_output);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
+    const std::vector<std::string> lines = split_lines(stty_output);
     std::set<std::string> found;
     for (const std::string& word : words(lines)) {
         for (const char* mode : {"echo", "icanon", "isig", "iexten", "icrnl", "ixon", "opost"}) {
@@ -420,17 +416,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 }
 
 std::string stty_of(const std::string& tty) {
-    std::FILE* pipe = popen(("stty -a -F " + shell_quote(tty)).c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n = 0;
-         pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, n);
-    }
-    if (pipe != nullptr) {
-        pclose(pipe);
-    }
-    return output;
+    return run_shell("stty -a -F " + shell_quote(tty));
 }
 
 // Job control, with a shell that has it on (set -m), as an interactive one does. SIGTSTP gives
@@ -530,23 +516,8 @@ std::vector<std::string> checksum_lines(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> headless_checksums(const std::string& arguments) {
-    std::FILE* pipe =
-        popen((shell_quote(CA32K_RENDER_BINARY) + " --quiet --checksum " + arguments).c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n = 0;
-         pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, n);
-    }
-    if (pipe != nullptr) {
-        pclose(pipe);
-    }
-    std::istringstream in(output);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
+    return split_lines(
+        run_shell(shell_quote(CA32K_RENDER_BINARY) + " --quiet --checksum " + arguments));
 }
 
 // ca32k-render --view in the terminal: whichever way it ends, nothing reaches the terminal after

@@ -12,8 +12,6 @@
 
 namespace ca32k::test {
 
-namespace {
-
 std::string run_shell(const std::string& command) {
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -38,6 +36,8 @@ std::vector<std::string> split_lines(const std::string& text) {
     }
     return lines;
 }
+
+namespace {
 
 // One line of capture-pane -e: SGR sequences and UTF-8 characters. tmux carries colours from
 // one line on to the next without repeating them, so `fg` and `bg` go on across lines.

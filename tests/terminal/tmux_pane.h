@@ -62,4 +62,8 @@ bool process_exists(int pid);
 
 std::string shell_quote(const std::string& text);
 
+// The standard output of a shell command.
+std::string run_shell(const std::string& command);
+std::vector<std::string> split_lines(const std::string& text);
+
 } // namespace ca32k::test
