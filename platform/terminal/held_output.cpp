@@ -38,6 +38,19 @@ bool write_all(int fd, const char* bytes, ssize_t size) {
     return true;
 }
 
+void copy_all(int from, int to) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0 || !write_all(to, buffer, n)) {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 void hold_standard_output(int terminal_fd) {
@@ -73,12 +86,8 @@ void release_standard_output() {
     dup2(saved_fd, STDOUT_FILENO);
     close(saved_fd);
     saved_fd = -1;
-    char buffer[4096];
-    ssize_t n = 0;
     if (lseek(held_fd, 0, SEEK_SET) == 0) {
-        while ((n = read(held_fd, buffer, sizeof buffer)) > 0 &&
-               write_all(STDOUT_FILENO, buffer, n)) {
-        }
+        copy_all(held_fd, STDOUT_FILENO);
     }
     held_fd = -1; // the file itself is closed by close_held_output, outside any signal handler
     errno = saved_errno;
