@@ -49,6 +49,8 @@ class XSession {
     std::optional<WindowId> client_window_of(pid_t pid);
     std::optional<Geometry> geometry(WindowId window); // nullopt when there is no such window
     bool has_state(WindowId window, const char* state_atom);
+    // The window manager's frame around the window: left, right, top and bottom.
+    std::optional<std::vector<unsigned long>> frame_extents(WindowId window);
     std::optional<WindowId> active_window();
     void send_close_request(WindowId window); // what the close button of the frame sends
     WindowId create_window(int width, int height);
