@@ -4,10 +4,7 @@
 
 namespace ca32k {
 
-namespace {
-
-// Spans for `outputs` pixels over `inputs`, built for the first half and mirrored for the
-// second. Shrinking, they tile the source; enlarging, each takes the one pixel it lands on.
+// Built for the first half and mirrored for the second.
 std::vector<SourceSpan> mirrored_spans(int outputs, int inputs) {
     std::vector<SourceSpan> spans(static_cast<std::size_t>(outputs));
     const auto at = [&](long long numerator) { return static_cast<int>(numerator / outputs); };
@@ -31,8 +28,6 @@ std::vector<SourceSpan> mirrored_spans(int outputs, int inputs) {
     }
     return spans;
 }
-
-} // namespace
 
 FrameLayout fit_frame(int columns, int rows, int picture_width, int picture_height) {
     FrameLayout layout;

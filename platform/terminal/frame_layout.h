@@ -15,6 +15,8 @@ namespace ca32k {
 struct SourceSpan {
     int first;
     int last;
+
+    bool operator==(const SourceSpan&) const = default;
 };
 
 struct FrameLayout {
@@ -33,6 +35,10 @@ constexpr int kSmallestPictureColumns = 8;
 constexpr int kSmallestPictureRows = 2;
 
 FrameLayout fit_frame(int columns, int rows, int picture_width, int picture_height);
+
+// Spans for `outputs` pixels over `inputs`, mirror-symmetric. Shrinking, they tile the source;
+// enlarging, each takes the one pixel it lands on.
+std::vector<SourceSpan> mirrored_spans(int outputs, int inputs);
 
 // The picture's output pixels as 0xRRGGBB (channels widened to 8 bits), row by row: each one
 // of the pixels of its source box, the one perceptually nearest to the box's mean colour in
