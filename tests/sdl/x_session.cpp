@@ -158,6 +158,10 @@ std::optional<WindowId> XSession::client_window_of(pid_t pid) {
     return std::nullopt;
 }
 
+WindowId XSession::root_window() {
+    return DefaultRootWindow(display_);
+}
+
 std::optional<std::vector<unsigned long>> XSession::frame_extents(WindowId window) {
     auto extents = property(window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
     if (extents && extents->size() != 4) {

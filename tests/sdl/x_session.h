@@ -45,6 +45,7 @@ class XSession {
     // Ends the server (and the window manager), as the end of a desktop session does.
     void stop_server();
 
+    WindowId root_window();
     std::vector<WindowId> client_windows(); // as the window manager lists them
     std::optional<WindowId> client_window_of(pid_t pid);
     std::optional<Geometry> geometry(WindowId window); // nullopt when there is no such window
