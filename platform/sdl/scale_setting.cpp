@@ -2,29 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <string_view>
 
 namespace ca32k {
-
-namespace {
-
-// The largest place of the screen's shape in the output.
-ScreenPlace shape_kept(int output_width, int output_height, int width, int height) {
-    ScreenPlace place;
-    if (std::int64_t{output_width} * height <= std::int64_t{output_height} * width) {
-        place.width = output_width;
-        place.height = static_cast<int>(std::int64_t{height} * output_width / width);
-    } else {
-        place.height = output_height;
-        place.width = static_cast<int>(std::int64_t{width} * output_height / height);
-    }
-    place.x = (output_width - place.width) / 2;
-    place.y = (output_height - place.height) / 2;
-    return place;
-}
-
-} // namespace
 
 std::optional<ScaleSetting> parse_scale_setting(const char* value, std::string& error) {
     if (value == nullptr || *value == '\0') {
@@ -57,7 +37,7 @@ ScreenPlace place_screen(const ScaleSetting& setting, int output_width, int outp
     case ScaleSetting::Kind::integer:
         break;
     case ScaleSetting::Kind::fit:
-        return shape_kept(output_width, output_height, width, height);
+        return fit_screen_shape(output_width, output_height, width, height);
     case ScaleSetting::Kind::factor: {
         const int scale = std::min({setting.factor, output_width / width, output_height / height});
         if (scale < 1) {
