@@ -20,6 +20,11 @@ constexpr int kSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 constexpr char kLeaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char kKittyOff[] = "\x1b[<u";
+// The string terminator ends an image whose sending was cut short, so that what follows is not
+// taken as part of it; kitty then gets the last chunk of any image left unfinished (answers
+// quietened) and deletes the picture.
+constexpr char kEndImage[] = "\x1b\\";
+constexpr char kKittyImagesOff[] = "\x1b_Gq=2,m=0;\x1b\\\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
 constexpr int kLeaveTimeoutMs = 1000;
 
 // Everything the signal handlers read is set before they are installed and not changed while
@@ -31,6 +36,7 @@ struct Session {
     termios saved{};
     termios raw{};
     volatile std::sig_atomic_t kitty_on = 0;
+    volatile std::sig_atomic_t images = 0; // a SessionImages
     bool handlers_installed = false;
     struct sigaction previous[kSignalCount] = {};
     bool installed[kSignalCount] = {};
@@ -47,6 +53,13 @@ volatile std::sig_atomic_t taken_again = 0;
 // Async-signal-safe, as is everything the handlers call: only write, poll, tcsetattr, tcflush,
 // dup2, lseek, read, close, sigaction, sigprocmask, sigpending and raise.
 void give_back_terminal() {
+    if (session.images != 0) {
+        write_with_timeout(session.fd, kEndImage, sizeof kEndImage - 1, kLeaveTimeoutMs);
+    }
+    if (session.images == static_cast<int>(SessionImages::kitty)) {
+        write_with_timeout(session.fd, kKittyImagesOff, sizeof kKittyImagesOff - 1,
+                           kLeaveTimeoutMs);
+    }
     if (session.kitty_on != 0) {
         write_with_timeout(session.fd, kKittyOff, sizeof kKittyOff - 1, kLeaveTimeoutMs);
     }
@@ -273,6 +286,7 @@ bool enter_terminal_session(int fd, const std::string& greeting, std::string& er
     session.saved = saved;
     session.raw = raw;
     session.kitty_on = 0;
+    session.images = 0;
     resized = 0;
     taken_again = 0;
     install_handlers();
@@ -296,6 +310,11 @@ bool enter_terminal_session(int fd, const std::string& greeting, std::string& er
 void note_kitty_keyboard_on() {
     const SessionSignalsBlocked blocked;
     session.kitty_on = 1;
+}
+
+void note_images_on(SessionImages images) {
+    const SessionSignalsBlocked blocked;
+    session.images = static_cast<int>(images);
 }
 
 void leave_terminal_session() {

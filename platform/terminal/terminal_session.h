@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 
@@ -26,6 +27,11 @@ bool enter_terminal_session(int fd, const std::string& greeting, std::string& er
 // Leaving, and taking the terminal again after a stop, also turn the kitty keyboard protocol
 // off and on again (call once it has been turned on).
 void note_kitty_keyboard_on();
+
+// Leaving must also end an image cut short on its way and, for kitty, delete the image (call
+// before the first image is sent).
+enum class SessionImages : std::uint8_t { none, sixel, kitty };
+void note_images_on(SessionImages images);
 
 // Restores everything enter_terminal_session changed, discards input that was not read, gives
 // standard output back and puts the previous signal handlers back. Does nothing to the terminal
