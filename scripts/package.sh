@@ -6,7 +6,7 @@
 #   scripts/package.sh        then: sudo apt-get install ./build/package/ca32k_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh base sdl render package
+scripts/install-deps.sh base sdl package
 jobs=$(nproc)
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

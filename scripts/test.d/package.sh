@@ -4,6 +4,7 @@
 # the list below, and runs the packaged programs from an unpacked copy.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+scripts/install-deps.sh package-tests
 scripts/package.sh >/dev/null
 deb=$(ls build/package/ca32k_*.deb)
 work=$(mktemp -d)
