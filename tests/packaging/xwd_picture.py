@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Reads a 32-bit ZPixmap XWD screenshot (as xwd writes them) and prints the share of its
-pixels that are not black; with --png FILE also writes it as an RGB PNG.
+"""Reads a true-colour ZPixmap XWD screenshot (as xwd writes them, three or four bytes a
+pixel) and prints the share of its pixels that are not black; with --png FILE also writes it
+as an RGB PNG.
     xwd_picture.py SHOT.xwd [--png FILE]"""
 import struct
 import sys
@@ -12,12 +13,13 @@ def read_xwd(path):
     header = struct.unpack(">25I", data[:100])
     header_size, _, pixmap_format, _, width, height = header[:6]
     byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
-    red_mask, green_mask, blue_mask = header[15:18]
+    red_mask, green_mask, blue_mask = header[14:17]
     colors = header[19]
-    if pixmap_format != 2 or bits_per_pixel != 32:
-        sys.exit(f"{path}: not a 32-bit ZPixmap screenshot")
+    pixel_bytes = bits_per_pixel // 8
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32) or bytes_per_line < width * pixel_bytes:
+        sys.exit(f"{path}: not a true-colour ZPixmap screenshot")
     start = header_size + colors * 12
-    order = "<" if byte_order == 0 else ">"
+    order = "little" if byte_order == 0 else "big"
 
     def channel(value, mask):
         shift = (mask & -mask).bit_length() - 1
@@ -27,8 +29,11 @@ def read_xwd(path):
 
     rows = []
     for y in range(height):
-        line = data[start + y * bytes_per_line : start + y * bytes_per_line + width * 4]
-        values = struct.unpack(f"{order}{width}I", line)
+        line = data[start + y * bytes_per_line : start + y * bytes_per_line + width * pixel_bytes]
+        values = [
+            int.from_bytes(line[i : i + pixel_bytes], order)
+            for i in range(0, len(line), pixel_bytes)
+        ]
         rows.append(
             bytes(
                 byte
