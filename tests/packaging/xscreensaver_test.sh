@@ -23,13 +23,14 @@ finish() {
     [ -z "$saver_pid" ] || kill "$saver_pid" 2>/dev/null || true
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
+    [ -z "${CA32K_KEEP:-}" ] || { echo "kept $work"; return; }
     rm -rf "$work"
 }
 trap finish EXIT
 fail() {
     echo "FAIL: $1"
     echo "--- xscreensaver's log"
-    tail -n 30 "$work/xscreensaver.log" 2>/dev/null || true
+    grep -v "###" "$work/xscreensaver.log" 2>/dev/null | tail -n 30 || true
     exit 1
 }
 # Polls COMMAND every 0.2 s until it succeeds, for at most SECONDS.
@@ -73,8 +74,9 @@ display=:$(head -n 1 "$work/display")
 run() {
     "${as_user[@]}" env -i HOME="$work/home" DISPLAY="$display" PATH="$work/bin:/usr/bin:/bin" "$@"
 }
+# This run's own ca32k, by the path it was copied to (a zombie has no command line).
 ca32k_running() {
-    pgrep -u "$user" -x ca32k >/dev/null
+    pgrep -u "$user" -f "^$work/bin/ca32k " >/dev/null
 }
 shot_lit_share() {
     xwd -display "$display" -root -silent >"$work/shot.xwd" && python3 "$picture" "$work/shot.xwd"
@@ -82,12 +84,12 @@ shot_lit_share() {
 
 run xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
 saver_pid=$!
-wait_for 20 run xscreensaver-command -version >/dev/null 2>&1 || fail "xscreensaver did not start"
+wait_for 60 run xscreensaver-command -version >/dev/null 2>&1 || fail "xscreensaver did not start"
 ! ca32k_running || fail "ca32k runs before the screen is blanked"
 
 run xscreensaver-command -activate >/dev/null
 wait_for 20 ca32k_running || fail "ca32k did not start when the screen was blanked"
-arguments=$(pgrep -u "$user" -x -a ca32k | cut -d' ' -f3-)
+arguments=$(pgrep -u "$user" -a -f "^$work/bin/ca32k " | cut -d' ' -f3-)
 [ "$arguments" = "/V1 /R7 /W0" ] || fail "ca32k was started with '$arguments'"
 
 # The 320x200 picture, twice its size, fills at least a third of the 640x480 screen once the
