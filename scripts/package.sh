@@ -14,7 +14,7 @@ cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DCA32K_TESTS=OFF -DCA32K_BENCHMARKS=OFF >/dev/null
-cmake --build build/package -j "$jobs"
+cmake --build build/package -j "$jobs" --target ca32k ca32k-render compressed_docs
 rm -f build/package/ca32k_*.deb
 if ! (cd build/package && cpack -G DEB >cpack.log 2>&1); then
   cat build/package/cpack.log

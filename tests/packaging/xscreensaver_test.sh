@@ -4,6 +4,7 @@
 # moving picture into xscreensaver's window, and ends when xscreensaver unblanks.
 # xscreensaver will not run displays for root, so as root it runs as nobody.
 #   xscreensaver_test.sh path/to/ca32k-saver.in path/to/ca32k path/to/xwd_picture.py
+# CA32K_KEEP=1 keeps its folder (the settings, the logs, the last screenshot) to look at.
 set -euo pipefail
 template=$1
 program=$2
