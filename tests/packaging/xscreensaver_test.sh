@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The xscreensaver display under a real xscreensaver in a virtual X server: listed in
 # ~/.xscreensaver's programs, it starts when the screen saver blanks the screen, draws a
-# moving picture into xscreensaver's window, and ends when xscreensaver unblanks.
+# moving picture into xscreensaver's window, and ends cleanly when xscreensaver unblanks.
 # xscreensaver will not run displays for root, so as root it runs as nobody.
 #   xscreensaver_test.sh path/to/ca32k-saver.in path/to/ca32k path/to/xwd_picture.py
 # CA32K_KEEP=1 keeps its folder (the settings, the logs, the last screenshot) to look at.
@@ -106,8 +106,12 @@ moved() {
 }
 wait_for 20 moved || fail "the picture does not move"
 
+# xscreensaver stops its display with SIGTERM and takes the window away at once: ca32k ends
+# quietly, whichever of the two it notices first (its standard error is xscreensaver's).
 run xscreensaver-command -deactivate >/dev/null
 wait_for 20 eval '! ca32k_running' || fail "ca32k still runs after xscreensaver unblanked"
+! grep -a -E 'X Error|terminate called|ca32k:' "$work/xscreensaver.log" ||
+    fail "ca32k did not end cleanly"
 run xscreensaver-command -exit >/dev/null
 wait "$saver_pid" 2>/dev/null || true
 saver_pid=
