@@ -51,6 +51,9 @@ check "/V1 /R7 /W0 | rate=60 device=sdl window=none" --mode 3 --seed 5 --mode 1 
 check "/V2 /R1 /W0 | rate=60 device=sdl window=0x2a" --window-id 0x2a
 check "/V2 /R1 /W0 | rate=60 device=sdl window=4194305" --window-id 4194305
 
+check "usage: ca32k-saver [--root] [--mode 1|2|3] [--seed N] [--random-seed] [--grey] [--window F] [--rate G|max] [--window-id ID]" \
+    --mode 3 --help
+
 refuse "--mode is 1" --mode 4
 refuse "--mode is 1" --mode ''
 refuse "--seed is a whole number" --seed -1
