@@ -19,10 +19,11 @@ bool start_sdl_video(bool for_screensaver) {
         // The software renderer must draw through X itself: SDL would otherwise draw the
         // window's surface with GL where GL is fast, and GL draws nothing in such windows.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        end_process_when_window_lost();
     }
     SDL_SetHint(SDL_HINT_APP_NAME, "ca32k");
+    take_x11_errors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        stop_taking_x11_errors();
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -35,7 +36,7 @@ bool start_sdl_video(bool for_screensaver) {
 void stop_sdl_video() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     stop_ending_process_when_display_lost();
-    stop_ending_process_when_window_lost();
+    stop_taking_x11_errors();
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
         SDL_Quit(); // frees what SDL keeps besides its subsystems
     }

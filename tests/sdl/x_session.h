@@ -55,6 +55,9 @@ class XSession {
     std::optional<WindowId> active_window();
     void send_close_request(WindowId window); // what the close button of the frame sends
     WindowId create_window(int width, int height);
+    void resize_window(WindowId window, int width, int height);
+    // As `xdotool windowclose` does, or a screen saver with the window it lent.
+    void destroy_window(WindowId window);
 
   private:
     bool window_manager_takes_windows();
