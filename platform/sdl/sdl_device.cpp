@@ -7,6 +7,7 @@
 #include "platform/sdl/sdl_window_thread.h"
 #include "platform/sdl/window_handover.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The sweep's side of the window: at a poll it hands the window's thread a copy of the screen
-// once per display refresh, and moves what came back into the keyboard buffer. The keyboard
-// buffer and the screenshot's read of the framebuffer stay on this thread.
+// once per display refresh, and moves what came back into the keyboard buffer. While the
+// program waits, a generation that no poll handed over goes over once the refresh has passed,
+// so a paced run shows each generation once. The keyboard buffer and the screenshot's read of
+// the framebuffer stay on this thread.
 class SdlDevice final : public Device {
   public:
     SdlDevice(int width, int height)
@@ -34,7 +37,7 @@ class SdlDevice final : public Device {
     }
 
     void poll() override;
-    void wait_for_key() override;
+    void wait_until(DeviceClock::time_point deadline) override;
     bool close_requested() const override { return handover_.close_requested(); }
 
   private:
@@ -46,6 +49,7 @@ class SdlDevice final : public Device {
     WindowHandover handover_;
     SdlWindowThread window_; // after the handover it uses, so that it ends first
     Clock::time_point next_refresh_{};
+    bool unshown_ = false; // the screen holds a generation not handed over
     bool pause_pressed_ = false;
     std::vector<KeyOutcome> news_;
 };
@@ -58,23 +62,34 @@ void SdlDevice::poll() {
     const Clock::time_point now = Clock::now();
     if (now >= next_refresh_ && handover_.wants_frame()) {
         stage(now);
+    } else {
+        unshown_ = true;
     }
 }
 
-void SdlDevice::wait_for_key() {
+void SdlDevice::wait_until(DeviceClock::time_point deadline) {
     pause_pressed_ = false;
-    stage(Clock::now());
-    take_news();
-    while (keyboard_waiting() == 0 && !pause_pressed_ && !close_requested()) {
-        handover_.wait_for_news();
+    for (;;) {
         take_news();
+        if (keyboard_waiting() > 0 || pause_pressed_ || close_requested()) {
+            return;
+        }
+        const Clock::time_point now = Clock::now();
+        if (unshown_ && now >= next_refresh_) {
+            stage(now);
+        }
+        if (now >= deadline) {
+            return;
+        }
+        handover_.wait_for_news(unshown_ ? std::min(deadline, next_refresh_) : deadline);
     }
 }
 
 void SdlDevice::stage(Clock::time_point now) {
-    handover_.stage_frame(width_, height_);
+    handover_.stage_frame(width_, height_, key_polls());
     window_.wake();
     next_refresh_ = now + window_.refresh_interval();
+    unshown_ = false;
 }
 
 void SdlDevice::take_news() {

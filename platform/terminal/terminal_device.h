@@ -7,8 +7,9 @@
 
 namespace ca32k {
 
-// Null when the terminal cannot be used (its modes cannot be read or set, a CA32K_COLORS of
-// an unknown value): a line on standard error says why and `error` is grNotDetected.
+// Null when the terminal cannot be used: a line on standard error says why, and `error` is
+// grNotDetected when its modes cannot be read or set, grError for a CA32K_COLORS of an unknown
+// value.
 std::unique_ptr<Device> open_terminal_device(int width, int height, int& error);
 
 // Standard output is a terminal.

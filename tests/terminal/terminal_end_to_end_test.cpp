@@ -382,7 +382,9 @@ TEST_F(TerminalEndToEnd, UnusableSettingEndsThroughTheStartUpFailure) {
     const std::string text = joined(pane_->text());
     EXPECT_NE(text.find("ca32k: CA32K_COLORS=16 is not one of truecolor, 256\n"),
               std::string::npos);
-    EXPECT_NE(text.find("Graphics error: Graphics hardware not detected\n"), std::string::npos);
+    ASSERT_NE(text.find("Graphics error: Graphics error\n"), std::string::npos) << text;
+    EXPECT_LT(text.find("ca32k: CA32K_COLORS=16"), text.find("Graphics error: Graphics error\n"))
+        << "the setting is named first, and no second, misleading reason follows";
     pane_->send_keys({"x"});
     expect_terminal_restored("Press any key to halt:EXIT=1");
 }
