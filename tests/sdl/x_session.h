@@ -50,6 +50,7 @@ class XSession {
     std::optional<Geometry> geometry(WindowId window); // nullopt when there is no such window
     bool has_state(WindowId window, const char* state_atom);
     std::optional<WindowId> active_window();
+    std::string title(WindowId window);       // _NET_WM_NAME, "" when it has none
     void send_close_request(WindowId window); // what the close button of the frame sends
     WindowId create_window(int width, int height);
 
