@@ -60,7 +60,7 @@ headless() { # mode
 
 window() { # mode
   CA32K_DEVICE=sdl "$render" --mode "$1" --generations "$generations" --bench --quiet \
-    --view --rate 1000000 </dev/null >"$work/out" 2>"$work/err" ||
+    --view --rate max </dev/null >"$work/out" 2>"$work/err" ||
     { cat "$work/err" >&2; return 1; }
   echo "$(rate_of "$work/out") $(poll_share_of "$work/out")"
 }
@@ -68,7 +68,7 @@ window() { # mode
 terminal() { # mode
   rm -f "$work/out" "$work/rc"
   tmux -L "$socket" send-keys "CA32K_DEVICE=terminal COLORTERM=truecolor $render --mode $1 \
---generations $generations --bench --quiet --view --rate 1000000 >$work/out 2>$work/err; \
+--generations $generations --bench --quiet --view --rate max >$work/out 2>$work/err; \
 echo \$? >$work/rc" Enter
   wait_for 600 test -s "$work/rc" || { echo "terminal run did not end" >&2; return 1; }
   [ "$(cat "$work/rc")" = 0 ] || { cat "$work/err" >&2; return 1; }

@@ -8,6 +8,7 @@
 #include "platform/sdl/x11_window_check.h"
 
 #include <cstdio>
+#include <pthread.h>
 #include <utility>
 
 namespace ca32k {
@@ -57,6 +58,7 @@ void SdlWindowThread::wake() {
 }
 
 void SdlWindowThread::run(std::uint32_t screensaver_window, std::promise<int> opened) {
+    pthread_setname_np(pthread_self(), "ca32k-window"); // for top and /proc/PID/task
     const int error = open_window(screensaver_window);
     if (error != grOk) {
         close_window();

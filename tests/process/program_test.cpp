@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace ca32k {
 namespace {
 
@@ -140,6 +143,26 @@ TEST(Program, HelpAndVersionPrintAndEndWithZero) {
     const auto version = run_ca32k({"--version", "--help"}, "");
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out, "ca32k 1.0\n");
+}
+
+std::string man_page_text() {
+    std::ifstream in(CA32K_SOURCE_DIR "/docs/man/ca32k.1");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (std::size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at)) {
+        text.erase(at, 1); // roff's \- is a plain "-"
+    }
+    return text;
+}
+
+TEST(Program, TheManPageNamesWhatHelpNames) {
+    const std::string help = run_ca32k({"--help"}, "").out;
+    const std::string page = man_page_text();
+    for (const char* named : {"/G", "/R", "/V", "/W", "--help", "--version", "CA32K_DEVICE",
+                              "CA32K_COLORS", "CA32K_RATE", "truecolor", "max", "0.1", "1000000",
+                              "Pause", "F11", "F12", "255"}) {
+        EXPECT_NE(help.find(named), std::string::npos) << named << " in --help";
+        EXPECT_NE(page.find(named), std::string::npos) << named << " in the man page";
+    }
 }
 
 TEST(Program, OtherArgumentsAreSkippedSilently) {
