@@ -70,7 +70,6 @@ void keyboard_clear() {
     polls = 0;
     paused = false;
     step_mode = false;
-    current_pace().restart();
 }
 
 void keyboard_pause_pressed() {

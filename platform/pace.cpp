@@ -2,12 +2,15 @@
 
 #include "platform/keyboard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace ca32k {
 
 namespace {
+
+constexpr DeviceClock::duration kUnseenLateness = std::chrono::microseconds(1'000'000 / 60);
 
 Pace pace;
 
@@ -101,9 +104,11 @@ void Pace::hold(Device& device) {
         device.wait_until(due_);
         now = now_();
     }
-    // A sweep more than a period late (a slow sweep, a stall) starts a new count rather than
-    // letting the sweeps after it run without a wait to catch up.
-    const bool afresh = wait_is_over(device) || now - due_ > period_;
+    // Sweeps a little late (the machine busy for a moment) catch up on the count, as long as
+    // no one could see it: within a period, or a display refresh at the fastest paces. Later
+    // than that (a slow sweep, a stall), the count starts afresh rather than letting a burst of
+    // sweeps run without a wait.
+    const bool afresh = wait_is_over(device) || now - due_ > std::max(period_, kUnseenLateness);
     due_ = (afresh ? now : due_) + period_;
 }
 

@@ -55,7 +55,7 @@ class Pace {
 };
 
 // The pace the keyboard service holds every key poll with. Flat out until one is set; initgraph
-// starts it afresh.
+// starts it afresh once the device is open.
 Pace& current_pace();
 void set_pace(double rate, Pace::Now now = DeviceClock::now);
 

@@ -116,7 +116,12 @@ for rate in 60 max; do
 done
 
 # ca32k-render's second bench line: generations a second by the wall clock, device included.
-measured() { sed -n 's/^bench: with the device: \([0-9.]*\) generations a second.*/\1/p' "$1"; }
+# The first generation comes at once, so N paced generations span N-1 periods: the rate is
+# counted over those.
+measured() { # file generations rate
+  sed -n 's/^bench: with the device: \([0-9.]*\) generations a second.*/\1/p' "$1" |
+    awk -v n="$2" -v rate="$3" '{ printf "%.1f", rate == "max" ? $1 : $1 * (n - 1) / n }'
+}
 generations_for() { # rate mode
   case $1 in
   max) if [ "$2" = 1 ]; then echo 20000; else echo 3000; fi ;;
@@ -145,6 +150,7 @@ for mode in $modes; do
       { cat "$work/err" >&2; exit 1; }
     on_terminal "$work/terminal" "$args"
     printf 'mode %s, asked %s, %s generations: window %s, terminal %s\n' "$mode" "$rate" \
-      "$generations" "$(measured "$work/window")" "$(measured "$work/terminal")"
+      "$generations" "$(measured "$work/window" "$generations" "$rate")" \
+      "$(measured "$work/terminal" "$generations" "$rate")"
   done
 done

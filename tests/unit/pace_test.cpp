@@ -205,6 +205,30 @@ TEST_F(PaceWait, SlowSweepsRunFlatOutAndAStallBringsNoBurst) {
     EXPECT_EQ(fake_time, stall_end + milliseconds(100)) << "one period after the stall ended";
 }
 
+// At a thousand a second, sweeps held up for a moment by a busy machine catch up on the
+// count, within a display refresh; a longer stall starts it afresh.
+TEST_F(PaceWait, AtFastPacesAShortHoldUpIsMadeUpAndALongOneIsNot) {
+    Pace pace(1000, fake_now);
+    fake_time += std::chrono::microseconds(100);
+    pace.hold(device); // to 1 ms
+    fake_time += milliseconds(5) + std::chrono::microseconds(100); // held up
+    for (int i = 0; i < 5; ++i) {
+        pace.hold(device);
+        fake_time += std::chrono::microseconds(100);
+    }
+    EXPECT_EQ(device.waits, 1) << "five sweeps make up the five periods lost";
+    pace.hold(device);
+    EXPECT_EQ(device.waits, 2);
+    EXPECT_EQ(fake_time, at(milliseconds(7))) << "back on the count";
+    fake_time += milliseconds(50); // a stall longer than a display refresh
+    pace.hold(device);
+    const DeviceClock::time_point stall_end = fake_time;
+    fake_time += std::chrono::microseconds(100);
+    pace.hold(device);
+    EXPECT_EQ(device.waits, 3);
+    EXPECT_EQ(fake_time, stall_end + milliseconds(1));
+}
+
 SleepingDevice* system_device = nullptr;
 std::unique_ptr<Device> open_sleeping_device(int, int, int& error) {
     error = grOk;
