@@ -9,7 +9,8 @@
 #  2. Generations a second measured against those asked (60, 10, 1000, max) in each mode,
 #     through ca32k-render --view --bench, which paces with the same platform code.
 #   scripts/pace-figures.sh [BUILD]   (default build/release, with ca32k and ca32k-render)
-#   SPAN=30 (the default) seconds of each CPU measurement; MODES="1 2 3"; RATES="60 10 1000 max".
+#   SPAN=30 (the default) seconds of each CPU measurement; MODES="1 2 3"; RATES="60 10 1000 max";
+#   PARTS="cpu rates" (the default) chooses the parts.
 set -euo pipefail
 build=$(realpath "${1:-build/release}")
 ca32k=$build/ca32k
@@ -17,11 +18,13 @@ render=$build/ca32k-render
 span=${SPAN:-30}
 modes=${MODES:-1 2 3}
 rates=${RATES:-60 10 1000 max}
+parts=${PARTS:-cpu rates}
 work=$(mktemp -d)
 socket=ca32k-pace-$$
 ticks=$(getconf CLK_TCK)
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
+  tmux -L "$socket-rates" kill-server 2>/dev/null || true
   [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
   [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
@@ -93,8 +96,9 @@ wm_pid=$!
 wait_for 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
   { echo "openbox did not start" >&2; exit 1; }
 
-echo "CPU use of ca32k /V2 over ${span} s (100% is one core)"
+[[ " $parts " == *" cpu "* ]] && echo "CPU use of ca32k /V2 over ${span} s (100% is one core)"
 for rate in 60 max; do
+  [[ " $parts " == *" cpu "* ]] || break
   CA32K_DEVICE=sdl CA32K_RATE=$rate "$ca32k" /V2 </dev/null >/dev/null 2>"$work/err" &
   program_pid=$!
   wait_for 20 sh -c "xdotool search --pid $program_pid >/dev/null 2>&1" ||
@@ -129,12 +133,13 @@ generations_for() { # rate mode
   esac
 }
 
-tmux -L "$socket" new-session -d -x 160 -y 50 "bash --norc --noprofile"
+[[ " $parts " == *" rates "* ]] || exit 0
+tmux -L "$socket-rates" new-session -d -x 160 -y 50 "bash --norc --noprofile"
 on_terminal() { # file, ca32k-render arguments...
   local out=$1
   shift
   rm -f "$work/rc"
-  tmux -L "$socket" send-keys "CA32K_DEVICE=terminal COLORTERM=truecolor $render $* \
+  tmux -L "$socket-rates" send-keys "CA32K_DEVICE=terminal COLORTERM=truecolor $render $* \
 >$out 2>$work/err; echo \$? >$work/rc" Enter
   wait_for 600 test -s "$work/rc" || { echo "terminal run did not end" >&2; return 1; }
 }

@@ -39,6 +39,7 @@ class SdlDevice final : public Device {
     void poll() override;
     void wait_until(DeviceClock::time_point deadline) override;
     bool close_requested() const override { return handover_.close_requested(); }
+    std::uint64_t frames_handed_over() const { return handover_.frames_staged(); }
 
   private:
     void stage(Clock::time_point now);
@@ -129,6 +130,11 @@ std::unique_ptr<Device> open_sdl_device(int width, int height, int& error) {
         return nullptr;
     }
     return device;
+}
+
+std::uint64_t sdl_frames_handed_over() {
+    const auto* device = dynamic_cast<const SdlDevice*>(current_device());
+    return device != nullptr ? device->frames_handed_over() : 0;
 }
 
 } // namespace ca32k

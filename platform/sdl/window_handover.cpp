@@ -15,6 +15,7 @@ void WindowHandover::stage_frame(int width, int height, std::uint64_t generation
                     framebuffer_row(y), row_bytes);
     }
     staged_generation_ = generation;
+    ++frames_staged_;
     frame_staged_.store(true, std::memory_order_relaxed);
 }
 

@@ -38,6 +38,9 @@ class WindowHandover {
 
     bool close_requested() const { return closing_.load(std::memory_order_acquire); }
 
+    // Screens staged since the handover was made (for tests of the device).
+    std::uint64_t frames_staged() const { return frames_staged_; }
+
     // --- The window's thread ---
 
     // Swaps the screen staged since the last call into `pixels` (rows of the screen's width,
@@ -53,6 +56,7 @@ class WindowHandover {
     std::condition_variable news_arrived_;
     std::vector<std::uint16_t> staged_;
     std::uint64_t staged_generation_ = 0;
+    std::uint64_t frames_staged_ = 0; // touched by the sweep's thread only
     std::vector<KeyOutcome> posted_;
     std::atomic<bool> frame_staged_{false};
     std::atomic<bool> news_{false};
