@@ -157,9 +157,9 @@ std::string man_page_text() {
 TEST(Program, TheManPageNamesWhatHelpNames) {
     const std::string help = run_ca32k({"--help"}, "").out;
     const std::string page = man_page_text();
-    for (const char* named : {"/G", "/R", "/V", "/W", "--help", "--version", "CA32K_DEVICE",
-                              "CA32K_COLORS", "CA32K_RATE", "truecolor", "max", "0.1", "1000000",
-                              "Pause", "F11", "F12", "255"}) {
+    for (const char* named :
+         {"/G", "/R", "/V", "/W", "--help", "--version", "CA32K_DEVICE", "CA32K_COLORS",
+          "CA32K_RATE", "truecolor", "max", "0.1", "1000000", "Pause", "F11", "F12", "255"}) {
         EXPECT_NE(help.find(named), std::string::npos) << named << " in --help";
         EXPECT_NE(page.find(named), std::string::npos) << named << " in the man page";
     }

@@ -210,7 +210,7 @@ TEST_F(PaceWait, SlowSweepsRunFlatOutAndAStallBringsNoBurst) {
 TEST_F(PaceWait, AtFastPacesAShortHoldUpIsMadeUpAndALongOneIsNot) {
     Pace pace(1000, fake_now);
     fake_time += std::chrono::microseconds(100);
-    pace.hold(device); // to 1 ms
+    pace.hold(device);                                             // to 1 ms
     fake_time += milliseconds(5) + std::chrono::microseconds(100); // held up
     for (int i = 0; i < 5; ++i) {
         pace.hold(device);
