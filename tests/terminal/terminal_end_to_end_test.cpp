@@ -35,7 +35,7 @@ std::string program(const std::string& arguments, const std::string& colors = "t
                     const std::string& settings = "") {
     return "ulimit -c 0; CA32K_DEVICE=terminal CA32K_COLORS=" + colors + " " + settings + " " +
            shell_quote(CA32K_BINARY) + " " + arguments +
-           "; echo \"EXIT=$?\"; stty -a; exec sleep 600";
+           "; echo \"EXIT=$?\"; stty -a; echo STTY-END; exec sleep 600";
 }
 
 std::string file_text(const std::string& path) {
@@ -173,7 +173,8 @@ class TerminalEndToEnd : public ::testing::Test {
             lines = pane_->text(true);
             for (const std::string& line : lines) {
                 if (line.find("EXIT=") != std::string::npos) {
-                    return joined(lines).find("min = ") != std::string::npos; // stty -a is out
+                    // stty -a is all out: its lines come in several writes
+                    return joined(lines).find("STTY-END") != std::string::npos;
                 }
             }
             return false;
