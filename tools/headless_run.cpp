@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 #include "platform/process.h"
+#include "platform/run_title.h"
 #include "platform/screen_files.h"
 #include "tools/generation_device.h"
 
@@ -76,6 +77,7 @@ HeadlessResult run_headless(const HeadlessRun& run) {
     keyboard_clear();
     try {
         const int rseed = read_command_line(static_cast<int>(argv.size()), argv.data());
+        set_title_seed(rseed);
         start_graphics();
         result.started = true;
         const bool first_pattern_only = limited && run.generations == 0;
