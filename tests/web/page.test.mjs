@@ -155,18 +155,10 @@ describe("keys on the canvas", () => {
       const colour = await readScreen(page);
       assert.ok(!allGrey(colour), "the colour pattern is already grey");
       await page.keyboard.press("g");
-      await page.waitForFunction(
-        () => {
-          const canvas = document.getElementById("screen");
-          const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-          for (let i = 0; i < data.length; i += 4) {
-            if (data[i] !== data[i + 1] || data[i] !== data[i + 2]) return false;
-          }
-          return true;
-        },
-        null,
-        WAIT,
-      );
+      await waitForGrey(page, WAIT);
+      // The first generations of a new pattern are mostly dark; at the pace they are shown.
+      const first = await readScreen(page);
+      await waitForPresented(page, first.sweeps + 30);
       const grey = await readScreen(page);
       assert.ok(allGrey(grey) && litFraction(grey) > 0.3);
       assert.equal(asymmetry(grey), null);
