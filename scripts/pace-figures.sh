@@ -26,21 +26,13 @@ cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
   tmux -L "$socket-rates" kill-server 2>/dev/null || true
   [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
-  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  stop_desktop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-wait_for() { # seconds, command...
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.05
-  done
-}
+# shellcheck source=lib/desktop.sh
+source "$(dirname "$0")/lib/desktop.sh"
 
 # "tid name ticks" for each thread of a process (utime + stime, fields 14 and 15 of stat; the
 # name in parentheses may hold blanks).
@@ -86,15 +78,7 @@ cpu_use() { # label pid other_pid other_label
     "$work/before" "$work/after"
 }
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-wait_for 10 sh -c "xdotool getdisplaygeometry >/dev/null 2>&1" || { echo "no Xvfb" >&2; exit 1; }
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-wait_for 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
-  { echo "openbox did not start" >&2; exit 1; }
+start_desktop
 
 [[ " $parts " == *" cpu "* ]] && echo "CPU use of ca32k /V2 over ${span} s (100% is one core)"
 for rate in 60 max; do

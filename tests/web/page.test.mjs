@@ -303,18 +303,12 @@ describe("the pace from ?rate=", () => {
     withPage(
       "/V1",
       async (page) => {
-        await waitForConsole(
-          page,
+        const failure =
           "ca32k: CA32K_RATE=fast is not a number of generations a second from 0.1 to 1000000, nor max\n" +
-            "Graphics error: Graphics error\nPress any key to halt:",
-        );
+          "Graphics error: Graphics error\nPress any key to halt:";
+        await waitForConsole(page, failure);
         await page.keyboard.press("k");
-        await waitForConsole(
-          page,
-          "ca32k: CA32K_RATE=fast is not a number of generations a second from 0.1 to 1000000, nor max\n" +
-            "Graphics error: Graphics error\nPress any key to halt:\n" +
-            ended(1),
-        );
+        await waitForConsole(page, failure + "\n" + ended(1));
       },
       { rate: "fast" },
     ));
