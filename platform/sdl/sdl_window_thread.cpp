@@ -3,7 +3,6 @@
 #include "platform/graphics.h"
 #include "platform/pace.h"
 #include "platform/run_title.h"
-#include "platform/sdl/screen_fit.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/x11_window_check.h"
 
@@ -49,6 +48,11 @@ int SdlWindowThread::open(std::uint32_t screensaver_window) {
         thread_.join();
     }
     return error;
+}
+
+void SdlWindowThread::set_scale(const ScaleSetting& scale) {
+    scale_ = scale;
+    presenter_.set_scale(scale);
 }
 
 void SdlWindowThread::wake() {
@@ -119,13 +123,13 @@ void SdlWindowThread::close_window() {
 }
 
 bool SdlWindowThread::open_desktop_window() {
-    // Leaving full screen shows the largest whole multiple of the screen that fits, with room
-    // for the window's title bar. The window shows only once it has its renderer: a GL
-    // renderer makes SDL replace the window it was given.
+    // Leaving full screen shows the largest whole multiple of the screen that fits (this size
+    // until the frame's is known, with room for a title bar). The window shows only once it has
+    // its renderer: a GL renderer makes SDL replace the window it was given.
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        scale = whole_scale_within(usable.w, usable.h - usable.h / 16, width_, height_);
+        scale = window_scale(scale_, usable.w, usable.h, 0, usable.h / 16, width_, height_);
     }
     window_ = SDL_CreateWindow("ca32k", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width_ * scale, height_ * scale,
@@ -217,6 +221,11 @@ void SdlWindowThread::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             needs_present_ = true;
             break;
+        case SDL_WINDOWEVENT_MOVED:
+            if (frame_unknown_) {
+                fit_window_in_usable_area(); // the window manager has framed it by now
+            }
+            break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             measure_refresh_interval();
             break;
@@ -255,8 +264,37 @@ void SdlWindowThread::toggle_full_screen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         report_sdl_error("cannot switch between full screen and window");
+    } else if (full) {
+        fit_window_in_usable_area();
     }
     needs_present_ = true;
+}
+
+// The largest whole multiple of the screen whose window, frame included, lies inside the
+// display's usable area (without panels and docks), centred there.
+void SdlWindowThread::fit_window_in_usable_area() {
+    SDL_Rect usable;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        return;
+    }
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    const bool frame_known = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                             top + left + bottom + right > 0;
+    if (!frame_known) {
+        top = usable.h / 16; // room for a title bar until the frame is known
+    }
+    frame_unknown_ = !frame_known;
+    const int scale =
+        window_scale(scale_, usable.w, usable.h, left + right, top + bottom, width_, height_);
+    const int window_width = width_ * scale;
+    const int window_height = height_ * scale;
+    SDL_SetWindowSize(window_, window_width, window_height);
+    SDL_SetWindowPosition(window_, usable.x + left + (usable.w - left - right - window_width) / 2,
+                          usable.y + top + (usable.h - top - bottom - window_height) / 2);
 }
 
 } // namespace ca32k

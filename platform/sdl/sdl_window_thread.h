@@ -3,6 +3,7 @@
 // It shows the screens staged in the handover and posts keys and close requests back.
 #pragma once
 
+#include "platform/sdl/scale_setting.h"
 #include "platform/sdl/sdl_key_input.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/window_handover.h"
@@ -30,6 +31,9 @@ class SdlWindowThread {
     // (the thread has then ended). `screensaver_window` is 0 for a window of our own.
     int open(std::uint32_t screensaver_window);
 
+    // How the screen is scaled in the window; before open.
+    void set_scale(const ScaleSetting& scale);
+
     // Tells the thread a screen was staged. From the sweep's thread, after open succeeded.
     void wake();
 
@@ -49,6 +53,7 @@ class SdlWindowThread {
     void act_on_keys();
     void measure_refresh_interval();
     void toggle_full_screen();
+    void fit_window_in_usable_area();
     void update_title();
 
     const int width_;
@@ -70,6 +75,8 @@ class SdlWindowThread {
     std::uint64_t frame_generation_ = 0;
     std::uint64_t titled_generation_ = 0;
     bool needs_present_ = false;
+    ScaleSetting scale_;
+    bool frame_unknown_ = false; // the window was fitted before its frame's size was known
     SdlKeyInput keys_;
     std::vector<KeyOutcome> key_outcomes_;
     std::vector<KeyOutcome> for_the_sweeps_;

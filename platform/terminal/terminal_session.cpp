@@ -18,6 +18,11 @@ constexpr int kSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 constexpr char kLeaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char kKittyOff[] = "\x1b[<u";
+// The string terminator ends an image whose sending was cut short, so that what follows is not
+// taken as part of it; kitty then gets the last chunk of any image left unfinished (answers
+// quietened) and deletes the picture.
+constexpr char kEndImage[] = "\x1b\\";
+constexpr char kKittyImagesOff[] = "\x1b_Gq=2,m=0;\x1b\\\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
 constexpr int kLeaveTimeoutMs = 1000;
 
 // Everything the signal handlers read is set before they are installed and not changed while
@@ -27,6 +32,7 @@ struct Session {
     int fd = -1;
     termios saved{};
     volatile std::sig_atomic_t kitty_on = 0;
+    volatile std::sig_atomic_t images = 0; // a SessionImages
     struct sigaction previous[kSignalCount] = {};
     bool installed[kSignalCount] = {};
     struct sigaction previous_winch = {};
@@ -37,6 +43,13 @@ volatile std::sig_atomic_t resized = 0;
 
 // Async-signal-safe: only write, poll, tcsetattr and tcflush.
 void restore_terminal() {
+    if (session.images != 0) {
+        write_with_timeout(session.fd, kEndImage, sizeof kEndImage - 1, kLeaveTimeoutMs);
+    }
+    if (session.images == static_cast<int>(SessionImages::kitty)) {
+        write_with_timeout(session.fd, kKittyImagesOff, sizeof kKittyImagesOff - 1,
+                           kLeaveTimeoutMs);
+    }
     if (session.kitty_on != 0) {
         write_with_timeout(session.fd, kKittyOff, sizeof kKittyOff - 1, kLeaveTimeoutMs);
     }
@@ -156,6 +169,7 @@ bool enter_terminal_session(int fd, const std::string& greeting, std::string& er
     session.fd = fd;
     session.saved = saved;
     session.kitty_on = 0;
+    session.images = 0;
     resized = 0;
     // The handlers go in before the modes change, so there is no moment in which a signal
     // would leave the terminal changed.
@@ -184,6 +198,14 @@ void note_kitty_keyboard_on() {
     sigset_t before;
     sigprocmask(SIG_BLOCK, &ending, &before);
     session.kitty_on = 1;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void note_images_on(SessionImages images) {
+    const sigset_t ending = ending_signal_set();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &ending, &before);
+    session.images = static_cast<int>(images);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

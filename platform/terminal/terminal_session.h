@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ca32k {
@@ -20,6 +21,11 @@ bool enter_terminal_session(int fd, const std::string& greeting, std::string& er
 
 // Leaving must also turn the kitty keyboard protocol off (call once it has been turned on).
 void note_kitty_keyboard_on();
+
+// Leaving must also end an image cut short on its way and, for kitty, delete the image (call
+// before the first image is sent).
+enum class SessionImages : std::uint8_t { none, sixel, kitty };
+void note_images_on(SessionImages images);
 
 // Restores everything enter_terminal_session changed, discards input that was not read, and
 // puts the previous signal handlers back. Does nothing when no session is open.

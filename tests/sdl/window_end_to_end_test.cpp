@@ -225,6 +225,20 @@ TEST_F(WindowEndToEnd, F11SwitchesToAWindowAndBackAndF12SavesTheScreen) {
         },
         kLimit))
         << "F11 did not leave full screen for a window of twice the screen's size";
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const auto geometry = session_.geometry(window);
+            const auto frame = session_.frame_extents(window);
+            return geometry && frame && (*frame)[2] > 0 &&
+                   geometry->x >= static_cast<int>((*frame)[0]) &&
+                   geometry->y >= static_cast<int>((*frame)[2]) &&
+                   geometry->x + geometry->width + static_cast<int>((*frame)[1]) <=
+                       XSession::kWidth &&
+                   geometry->y + geometry->height + static_cast<int>((*frame)[3]) <=
+                       XSession::kHeight;
+        },
+        kLimit))
+        << "the window's frame lies on the screen";
     const auto windowed = wait_for_picture(window, a_picture_of_the_automaton);
     ASSERT_TRUE(windowed);
     EXPECT_TRUE(shown_in_whole_blocks(*windowed, 0, 0, 320, 200, kScale));
@@ -275,6 +289,31 @@ TEST_F(WindowEndToEnd, AKeyActsAtOnceDuringALongWaitAndTheTitleNamesTheRun) {
     type("Escape");
     EXPECT_EQ(ca32k_->wait_for_exit(std::chrono::milliseconds(5s)), 0)
         << "Esc did not end the program long before the next generation";
+}
+
+TEST_F(WindowEndToEnd, ScaleFitFillsTheScreenWithTheShapeKept) {
+    start_ca32k({"/V1"}, {{"CA32K_SCALE", "fit"}});
+    const WindowId window = wait_for_window();
+    ASSERT_NE(window, kNoWindow);
+    ASSERT_TRUE(wait_until_full_screen(window));
+    // 320x200 at 2.5 times: 800x500, 50 rows of black above and below. (At a scale that is not
+    // whole, a few columns and rows need not mirror exactly.)
+    const auto picture = wait_for_picture(window, [](const Picture& p) {
+        return lit_share(p) > 0.01 && !lit_only_within(p, kPictureX, kPictureY, 640, 400) &&
+               lit_only_within(p, 0, 50, 800, 500);
+    });
+    EXPECT_TRUE(picture) << "no picture of 800x500 in the middle";
+    type("Escape");
+    expect_exit_code_0_and_window_gone(window);
+}
+
+TEST_F(WindowEndToEnd, ABadScaleSettingFailsGraphicsStartUp) {
+    start_ca32k({"/V1"}, {{"CA32K_SCALE", "huge"}});
+    EXPECT_EQ(ca32k_->wait_for_exit(kLimit), 1);
+    EXPECT_NE(output().find("ca32k: CA32K_SCALE=huge is not one of integer, fit or a whole "
+                            "number from 1 to 64\n"),
+              std::string::npos);
+    EXPECT_NE(output().find("Graphics error: Graphics error\n"), std::string::npos);
 }
 
 TEST_F(WindowEndToEnd, TheEndOfTheSessionEndsTheProgram) {

@@ -178,6 +178,18 @@ std::optional<WindowId> XSession::client_window_of(pid_t pid) {
     return std::nullopt;
 }
 
+WindowId XSession::root_window() {
+    return DefaultRootWindow(display_);
+}
+
+std::optional<std::vector<unsigned long>> XSession::frame_extents(WindowId window) {
+    auto extents = property(window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (extents && extents->size() != 4) {
+        extents.reset();
+    }
+    return extents;
+}
+
 std::optional<Geometry> XSession::geometry(WindowId window) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display_, window, &attributes) == 0) {
