@@ -138,6 +138,9 @@ class TerminalDevice final : public Device {
             } else if (unshown_) {
                 wake = std::min(wake, paced_present);
             }
+            if (unshown_ && !graphics_settled_) { // the answers come as input, or never
+                wake = std::min(wake, opened_ + kGraphicsAnswerWait);
+            }
             pollfd terminal{fd_, static_cast<short>(POLLIN | (writer_.busy() ? POLLOUT : 0)), 0};
             const timespec timeout = timespec_of(wake - now);
             const bool forever = wake == DeviceClock::time_point::max();
@@ -285,6 +288,7 @@ class TerminalDevice final : public Device {
         if (!graphics_settled_) {
             settle_graphics(now);
             if (!graphics_settled_) {
+                unshown_ = true;
                 return; // nothing drawn until the terminal has said what it can show
             }
         }
