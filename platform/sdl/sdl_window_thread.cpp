@@ -5,6 +5,8 @@
 #include "platform/run_title.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/x11_window_check.h"
+#include "platform/sdl/x11_window_loss.h"
+#include "platform/sdl/x11_window_size.h"
 
 #include <cstdio>
 #include <pthread.h>
@@ -31,12 +33,19 @@ SdlWindowThread::SdlWindowThread(int width, int height, WindowHandover& handover
     : width_(width), height_(height), seed_(title_seed()), rate_(current_pace().rate()),
       handover_(handover) {}
 
+// The process may end from the window's own thread (a library calling exit() there): that
+// thread cannot wait for itself, and is ending anyway.
 SdlWindowThread::~SdlWindowThread() {
-    if (thread_.joinable()) {
-        stopping_.store(true, std::memory_order_relaxed);
-        wake();
-        thread_.join();
+    if (!thread_.joinable()) {
+        return;
     }
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();
+        return;
+    }
+    stopping_.store(true, std::memory_order_relaxed);
+    wake();
+    thread_.join();
 }
 
 int SdlWindowThread::open(std::uint32_t screensaver_window) {
@@ -78,6 +87,10 @@ void SdlWindowThread::run(std::uint32_t screensaver_window, std::promise<int> op
                 handle(event);
             }
         }
+        if (!lost_ && x11_window_lost()) {
+            lost_ = true; // destroyed from outside: as if its close button had been pressed
+            handover_.request_close();
+        }
         keys_.finish(key_outcomes_);
         act_on_keys();
         if (handover_.take_frame(frame_, frame_generation_)) {
@@ -101,17 +114,22 @@ int SdlWindowThread::open_window(std::uint32_t screensaver_window) {
         return grInvalidMode;
     }
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    watch_for_loss_of(window_);
     measure_refresh_interval();
     return grOk;
 }
 
 void SdlWindowThread::close_window() {
+    stop_watching_for_loss();
     presenter_.close();
     if (renderer_ != nullptr) {
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
     }
     if (window_ != nullptr) {
+        if (lost_) {
+            forget_lost_x11_window(window_);
+        }
         SDL_DestroyWindow(window_); // a screen saver's window is left to its owner
         window_ = nullptr;
     }
@@ -161,6 +179,7 @@ bool SdlWindowThread::open_screensaver_window(std::uint32_t id) {
         report_sdl_error("cannot use the screen saver's window");
         return false;
     }
+    follow_size_of_given_window(window_);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
         report_sdl_error("cannot draw in the screen saver's window");
@@ -186,7 +205,7 @@ void SdlWindowThread::show() {
     const Uint32 unseen = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED;
     const bool shown = screensaver_ || (SDL_GetWindowFlags(window_) & unseen) == 0;
     handover_.set_shown(shown);
-    if (!shown || !needs_present_ || frame_.empty()) {
+    if (!shown || lost_ || !needs_present_ || frame_.empty()) {
         return;
     }
     needs_present_ = false;

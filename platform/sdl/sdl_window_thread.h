@@ -24,7 +24,8 @@ class SdlWindowThread {
     SdlWindowThread(int width, int height, WindowHandover& handover);
     SdlWindowThread(const SdlWindowThread&) = delete;
     SdlWindowThread& operator=(const SdlWindowThread&) = delete;
-    // Closes the window, stops SDL's video and ends the thread.
+    // Closes the window, stops SDL's video and ends the thread. Never throws; on the window's
+    // own thread (the process ending from there) it lets the thread go.
     ~SdlWindowThread();
 
     // Starts the thread and waits until it has the window: grOk, or the error for initgraph
@@ -75,6 +76,7 @@ class SdlWindowThread {
     std::uint64_t frame_generation_ = 0;
     std::uint64_t titled_generation_ = 0;
     bool needs_present_ = false;
+    bool lost_ = false; // the window was destroyed from outside
     ScaleSetting scale_;
     bool frame_unknown_ = false; // the window was fitted before its frame's size was known
     SdlKeyInput keys_;

@@ -29,6 +29,10 @@ class ImagePresenter {
     // next present draws everything again.
     void remove(std::string& out);
 
+    // The terminal's screen is no longer known (it was cleared when taken again after a stop):
+    // the next present draws everything again.
+    void forget() { shown_ = false; }
+
   private:
     void present_sixel_bands(const ImageLayout& layout, int cell_height, bool everything,
                              std::string& out);

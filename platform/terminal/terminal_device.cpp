@@ -10,6 +10,7 @@
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_type.h"
 #include "platform/terminal/terminal_writer.h"
 
 #include <algorithm>
@@ -52,7 +53,6 @@ constexpr char kDeviceAttributesQuery[] = "\x1b[c";
 constexpr auto kGraphicsAnswerWait = milliseconds(1000);
 // An image protocol chosen by CA32K_GRAPHICS in a terminal that tells no cell size.
 constexpr CellSize kAssumedCell{8, 16};
-constexpr char kKittyOn[] = "\x1b[>1u"; // disambiguate: Esc and Ctrl/Alt keys as CSI u
 constexpr auto kReplyWait = milliseconds(100);
 constexpr auto kReplyStillLikely = milliseconds(2000);
 constexpr int kDefaultColumns = 80;
@@ -79,7 +79,7 @@ class TerminalDevice final : public Device {
   public:
     TerminalDevice(int fd, ColorMode mode, GraphicsChoice graphics, int width, int height)
         : fd_(fd), mode_(mode), graphics_choice_(graphics), width_(width), height_(height),
-          writer_(fd), opened_(Clock::now()), next_present_(opened_), last_input_(opened_),
+          opened_(Clock::now()), next_present_(opened_), last_input_(opened_),
           last_look_(opened_ - kLookInterval) {
         if (graphics_choice_ == GraphicsChoice::blocks) {
             graphics_settled_ = true;
@@ -107,6 +107,7 @@ class TerminalDevice final : public Device {
         // shorter than the system calls would be.
         if (now - last_look_ >= kLookInterval) {
             last_look_ = now;
+            note_session_closed();
             read_input(now);
             expire_escape(now);
             writer_.resume(); // the rest of a frame the terminal could not take at once
@@ -148,7 +149,8 @@ class TerminalDevice final : public Device {
             now = Clock::now();
             if (ready < 0) {
                 if (errno == EINTR) {
-                    present(now); // a resize
+                    note_session_closed();
+                    present(now); // a resize, a continue after a stop
                     continue;
                 }
                 closing_ = true;
@@ -169,6 +171,13 @@ class TerminalDevice final : public Device {
     bool close_requested() const override { return closing_; }
 
   private:
+    // A signal has given the terminal back for good: the program is asked to end.
+    void note_session_closed() {
+        if (!terminal_session_open()) {
+            closing_ = true;
+        }
+    }
+
     bool waiting_for_escape() const { return decoder_.holding(); }
     Clock::duration escape_wait() const { return kitty_ ? kKittyEscapeWait : kEscapeWait; }
 
@@ -223,7 +232,7 @@ class TerminalDevice final : public Device {
                 if (!kitty_) {
                     kitty_ = true;
                     note_kitty_keyboard_on();
-                    writer_.write_control(kKittyOn);
+                    writer_.write_control(kKittyKeyboardOn);
                 }
                 break;
             case TerminalEventKind::device_attributes_reply:
@@ -291,6 +300,14 @@ class TerminalDevice final : public Device {
                 unshown_ = true;
                 return; // nothing drawn until the terminal has said what it can show
             }
+        }
+        if (take_terminal_taken_again()) {
+            writer_.discard(); // the rest of a frame from before the stop
+            encoder_.forget();
+            if (images_) {
+                images_->forget();
+            }
+            fit();
         }
         if (take_terminal_resize()) {
             fit();
@@ -438,8 +455,12 @@ int open_terminal(std::string& error) {
 
 std::unique_ptr<Device> open_terminal_device(int width, int height, int& error) {
     std::string message;
-    const std::optional<ColorMode> mode = choose_color_mode(
-        std::getenv("CA32K_COLORS"), std::getenv("COLORTERM"), std::getenv("TERM"), message);
+    std::optional<ColorMode> mode;
+    const bool can_show = terminal_can_show_picture(std::getenv("TERM"), message);
+    if (can_show) {
+        mode = choose_color_mode(std::getenv("CA32K_COLORS"), std::getenv("COLORTERM"),
+                                 std::getenv("TERM"), message);
+    }
     std::optional<GraphicsChoice> graphics;
     if (mode) {
         graphics = parse_graphics_choice(std::getenv("CA32K_GRAPHICS"), message);
@@ -459,7 +480,8 @@ std::unique_ptr<Device> open_terminal_device(int width, int height, int& error) 
         std::fprintf(stderr, "ca32k: %s\n", message.c_str());
         // A bad setting is the user's to mend, not missing hardware: the line above says
         // which, and the kernel's general code follows it.
-        error = mode && graphics ? grNotDetected : grError;
+        const bool bad_setting = can_show && !(mode && graphics);
+        error = bad_setting ? grError : grNotDetected;
         return nullptr;
     }
     error = grOk;
@@ -467,7 +489,8 @@ std::unique_ptr<Device> open_terminal_device(int width, int height, int& error) 
 }
 
 bool terminal_device_possible() {
-    return isatty(STDOUT_FILENO) != 0;
+    std::string why;
+    return isatty(STDOUT_FILENO) != 0 && terminal_can_show_picture(std::getenv("TERM"), why);
 }
 
 } // namespace ca32k

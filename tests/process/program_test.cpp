@@ -83,6 +83,19 @@ TEST(Program, AValidChoiceGoesOnToGraphicsStartUp) {
     }
 }
 
+// Of /V only the low 16 bits count: all ones is -1, which asks, as no /V does. The menu and the
+// messages after it go to standard output, here a pipe.
+TEST(Program, AModeOfAllOnesBringsUpTheMenu) {
+    for (const char* argument : {"/V-1", "/V65535", "/V131071", "/V99999999999"}) {
+        const auto answered = run_ca32k({argument}, "2\n");
+        EXPECT_EQ(answered.exit_code, 1) << argument;
+        EXPECT_EQ(answered.out, kMenu + kNoHardware) << argument;
+        const auto refused = run_ca32k({argument}, "0\n");
+        EXPECT_EQ(refused.exit_code, 255) << argument;
+        EXPECT_EQ(refused.out, kMenu) << argument;
+    }
+}
+
 TEST(Program, TheFailureWaitsForOneKeyAndLeavesTheRest) {
     const auto result = run_ca32k({"/V1"}, "xyz");
     EXPECT_EQ(result.exit_code, 1);
@@ -106,7 +119,7 @@ TEST(Program, ABadSettingIsNamedAndFailsWithTheGeneralGraphicsError) {
         {{{"CA32K_RATE", "0"}, {"CA32K_DEVICE", "hologram"}},
          "ca32k: CA32K_RATE=0 is not a number of generations a second from 0.1 to 1000000, "
          "nor max\n"},
-        {{{"CA32K_DEVICE", "terminal"}, {"CA32K_COLORS", "16"}},
+        {{{"CA32K_DEVICE", "terminal"}, {"CA32K_COLORS", "16"}, {"TERM", "xterm"}},
          "ca32k: CA32K_COLORS=16 is not one of truecolor, 256\n"},
     };
     for (const Case& c : cases) {

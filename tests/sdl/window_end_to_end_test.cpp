@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace ca32k::testing {
 namespace {
@@ -66,9 +69,14 @@ class WindowEndToEnd : public ::testing::Test {
 
     void start_ca32k(std::initializer_list<std::string> arguments,
                      std::map<std::string, std::string> env = {}) {
+        start_program(CA32K_BINARY, arguments, std::move(env));
+    }
+
+    void start_program(const std::string& program, const std::vector<std::string>& arguments,
+                       std::map<std::string, std::string> env) {
         ChildOptions options;
-        options.command = {CA32K_BINARY};
-        options.command.insert(options.command.end(), arguments);
+        options.command = {program};
+        options.command.insert(options.command.end(), arguments.begin(), arguments.end());
         options.set_env = std::move(env);
         options.set_env["DISPLAY"] = session_.display_name();
         // In a sanitizer build, Mesa's GL drivers and D-Bus leak at exit; the device's own
@@ -344,6 +352,84 @@ TEST_F(WindowEndToEnd, DrawsIntoTheScreenSaversWindowAndEndsOnSigterm) {
     EXPECT_EQ(ca32k_->wait_for_exit(kLimit), 0);
     EXPECT_TRUE(session_.geometry(saver).has_value()) << "the screen saver's window is left";
 }
+
+TEST_F(WindowEndToEnd, AResizedScreenSaverWindowIsFittedAgain) {
+    const WindowId saver = session_.create_window(400, 300);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", saver);
+    start_ca32k({"--root", "/V1"}, {{"XSCREENSAVER_WINDOW", id}});
+    ASSERT_TRUE(wait_for_picture(saver, a_picture_of_the_automaton));
+
+    session_.resize_window(saver, XSession::kWidth, XSession::kHeight);
+    const auto refitted = wait_for_picture(saver, [](const Picture& picture) {
+        return picture.width == XSession::kWidth && a_picture_of_the_automaton(picture) &&
+               lit_only_within(picture, kPictureX, kPictureY, 320 * kScale, 200 * kScale) &&
+               shown_in_whole_blocks(picture, kPictureX, kPictureY, 320, 200, kScale);
+    });
+    EXPECT_TRUE(refitted) << "the picture kept the fit of the window's old size";
+    EXPECT_TRUE(ca32k_->running());
+}
+
+// A window destroyed from outside -- the program's own (`xdotool windowclose`), or the one a
+// screen saver lent it -- ends the program as the close button does, and ca32k-render --view
+// leaves only whole frames behind.
+struct WindowLoss {
+    const char* name;
+    bool render;       // ca32k-render --view --frames, else ca32k
+    bool screen_saver; // in XSCREENSAVER_WINDOW, else the program's own window
+};
+
+void PrintTo(const WindowLoss& loss, std::ostream* out) {
+    *out << loss.name;
+}
+
+class WindowLossEndToEnd : public WindowEndToEnd,
+                           public ::testing::WithParamInterface<WindowLoss> {};
+
+TEST_P(WindowLossEndToEnd, EndsAsTheCloseButtonDoes) {
+    const WindowLoss& loss = GetParam();
+    std::map<std::string, std::string> env;
+    WindowId window = kNoWindow;
+    if (loss.screen_saver) {
+        window = session_.create_window(400, 300);
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", window);
+        env["XSCREENSAVER_WINDOW"] = id;
+    }
+    const std::string frames = work_ + "/frames";
+    if (loss.render) {
+        start_program(CA32K_RENDER_BINARY, {"--view", "--frames", frames, "--every", "1"},
+                      std::move(env));
+    } else {
+        start_program(CA32K_BINARY, {"/V1"}, std::move(env));
+    }
+    if (!loss.screen_saver) {
+        window = wait_for_window();
+    }
+    ASSERT_NE(window, kNoWindow);
+    ASSERT_TRUE(wait_for_picture(window, a_picture_of_the_automaton));
+
+    session_.destroy_window(window);
+    EXPECT_EQ(ca32k_->wait_for_exit(kLimit), 0);
+    EXPECT_EQ(output().find("X error"), std::string::npos);
+    if (loss.render) {
+        int whole = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(frames)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.rfind("frame-", 0), 0U) << "left behind: " << name;
+            whole += name.rfind("frame-", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_GT(whole, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destroyed, WindowLossEndToEnd,
+    ::testing::Values(WindowLoss{"ca32k_own_window", false, false},
+                      WindowLoss{"ca32k_screen_saver_window", false, true},
+                      WindowLoss{"render_view_own_window", true, false},
+                      WindowLoss{"render_view_screen_saver_window", true, true}),
+    [](const ::testing::TestParamInfo<WindowLoss>& info) { return info.param.name; });
 
 TEST_F(WindowEndToEnd, AScreenSaverWindowThatIsNotThereFailsGraphicsStartUp) {
     start_ca32k({"--root", "/V1"}, {{"XSCREENSAVER_WINDOW", "0x7654321"}});

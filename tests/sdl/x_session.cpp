@@ -245,4 +245,14 @@ WindowId XSession::create_window(int width, int height) {
     return window;
 }
 
+void XSession::resize_window(WindowId window, int width, int height) {
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+}
+
+void XSession::destroy_window(WindowId window) {
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+}
+
 } // namespace ca32k::testing

@@ -56,6 +56,9 @@ class XSession {
     std::string title(WindowId window);       // _NET_WM_NAME, "" when it has none
     void send_close_request(WindowId window); // what the close button of the frame sends
     WindowId create_window(int width, int height);
+    void resize_window(WindowId window, int width, int height);
+    // As `xdotool windowclose` does, or a screen saver with the window it lent.
+    void destroy_window(WindowId window);
 
   private:
     bool window_manager_takes_windows();
