@@ -100,7 +100,7 @@ describe("the mode menu", () => {
     withPage(undefined, async (page) => {
       await waitForConsole(page, MENU);
       await typeAnswer(page, ["1", "Enter"]);
-      await waitForPresented(page, 1);
+      await waitForPresented(page, 30); // past the first, mostly dark generations
       assert.deepEqual(await canvasShown(page), { canvas: true, panel: false });
       const screen = await readScreen(page);
       assert.deepEqual([screen.width, screen.height], [320, 200]);
