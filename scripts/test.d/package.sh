@@ -70,8 +70,10 @@ done
 [ "${#settings_options[@]}" -ge 7 ] || fail "only ${#settings_options[@]} settings found"
 
 # The packaged programs, run from the unpacked copy.
-render_version=$("$root/usr/bin/ca32k-render" --version)
-[ "$render_version" = "ca32k-render $version" ] || fail "ca32k-render --version: $render_version"
+for program in ca32k ca32k-render; do
+  said=$("$root/usr/bin/$program" --version </dev/null 2>&1) || true
+  [ "$said" = "$program $version" ] || fail "$program --version: $said"
+done
 status=0
 "$root/usr/bin/ca32k" /V0 </dev/null >"$work/out" 2>&1 || status=$?
 [ "$status" -eq 255 ] && [ ! -s "$work/out" ] || fail "ca32k /V0: exit $status, $(cat "$work/out")"
