@@ -3,6 +3,7 @@
 #include "platform/device.h"
 #include "platform/driver_image.h"
 #include "platform/keyboard.h"
+#include "platform/sweep_setting.h"
 
 #include <cstring>
 #include <string>
@@ -51,6 +52,9 @@ int start_driver(int mode) {
     const ModeSize size = driver_mode_size(mode);
     if (size.width == 0) {
         return grInvalidMode;
+    }
+    if (!read_sweep_setting()) {
+        return grNotDetected;
     }
     keyboard_clear();
     int error = grNotDetected;

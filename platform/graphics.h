@@ -162,4 +162,15 @@ inline const std::uint16_t* framebuffer_row(int y) {
     return kernel::pixel_address(0, y);
 }
 
+// A row of the framebuffer with its border, for a caller that computes the sweep a row at a
+// time (the row engine): element x is the pixel at column x, for x from -1 to the width (the
+// border's dark pixels at both ends), and y runs from -1 to the height (the border rows). Reads
+// may run on past the row's end into the next stored row (beyond the border); writes only to
+// pixels on the screen, so that the border stays dark. Not recorded in trace builds: the traced
+// system never takes this way.
+inline std::uint16_t* framebuffer_row_near_screen(int y) {
+    assert(y >= -kernel::kBorder && y < kernel::height + kernel::kBorder);
+    return kernel::pixel_address_wide(0, y);
+}
+
 } // namespace ca32k

@@ -1,0 +1,300 @@
+// The row engine's sweep, written once over the vector operations of an instruction set
+// (`Lanes`: AVX2 in row_engine_avx2.cpp, WebAssembly SIMD in row_engine_wasm.cpp). Each of those
+// files includes this header inside a region compiled for its instruction set, after it has
+// included everything this header includes, so that no function of a shared header is compiled
+// for the instruction set (a copy of it could end up used on a CPU without it).
+//
+// What it computes is exactly what the per-cell sweep computes: the same generation, in place,
+// row by row from the top, with every read seeing what the per-cell sweep's read sees at that
+// moment. Why that holds, for a window the run loop computes (xc = maxx / 2 + 1 and
+// yc = maxy / 2 + 1, so column xc mirrors to xc - 1 and row yc to yc - 1):
+//
+// Which pixels a cell (x, y) reads were written earlier in the same row: of the writes of the
+// cells to its left, (x', y) reaches it only for x' = x - 1 (its left neighbour); the mirror
+// image (maxx - x', y) lies in columns xc and beyond, which only cell xc reads; the mirror
+// images in row maxy - y lie in row y + 1 only for y = yc - 1 and in row y - 1 only for y = yc,
+// and there in column x' = x - 1 again (or xc and beyond). Everything else it reads is the
+// screen as the rows above left it. So for the cells xs to xc - 1 of a row:
+//  - each one's new colour depends on the previous cell's new colour, and only on whether that
+//    is lit, in each channel (the rule counts lit neighbours; the left neighbour is only
+//    counted). In row yc - 1 the lower-left neighbour is that same new colour, in row yc the
+//    upper-left one: there the left neighbour counts twice. The first cell's left neighbour,
+//    column xs - 1, is never written, nor are its lower and upper left ones.
+//  - everything else is read from the three rows as they stand when the row begins.
+// That gives the three steps of a row:
+//  1. For every cell at once, in vectors: the lit neighbours in each channel without the left
+//     neighbour (or, in rows yc - 1 and yc, without it and its second copy), and the cell's new
+//     colour for a left neighbour dark and for one lit in every channel. In colour each channel
+//     of the result takes its value from one of the two by that channel of the left neighbour.
+//  2. The chain: each cell ends lit or dark in a channel as the bit it receives decides, in one
+//     of four ways; row_chain.cpp solves it with a 64-bit addition per 64 cells and channel.
+//  3. Every cell's colour, picked by its left neighbour's bits, stored as four blocks: the row
+//     and its mirror row, forwards, and both mirror images, reversed.
+// Then the cells the rows leave to the per-cell sweep's own code (reference_cell):
+//  - column xc: its own pixel and its right neighbour were just written, as the mirror images
+//    of columns xc - 1 and xc - 2. It is computed after the stores, from the screen, and its
+//    plot4 then overwrites column xc - 1, as in the per-cell order.
+//  - column xs in rows yc - 1 and yc: its second left copy is the real pixel of column xs - 1,
+//    not the left neighbour again; it is computed first, before anything of the row is stored.
+//
+// Grey: the rule averages the three updated channels. On a screen that is grey everywhere the
+// sweep reads (checked before each sweep: the window with the column and row around it, since
+// every pixel written in grey is grey again), each channel is the same as the others, the
+// average is that channel, and so the colour computation gives the grey result; only one chain
+// is needed. Any other screen takes the grey average in full, with one chain on the grey level,
+// whose left neighbour is then grey except at column xs, which is computed first, as above.
+#pragma once
+
+#include "automaton/row_chain.h"
+#include "automaton/row_sweep.h"
+#include "platform/graphics.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace ca32k::row_engine {
+
+enum class Rendering {
+    colour,         // grayscale 0
+    grey_screen,    // grayscale set, and every pixel the sweep reads is grey
+    grey_of_colour, // grayscale set, on a screen that is not all grey
+};
+
+// Lanes provides: V, a vector of kLanes 16-bit lanes (a compiler vector type, so that the usual
+// operators work lane by lane); sign_bits(a, b), bit i the top bit of lane i of a and bit
+// kLanes + i that of lane i of b; reversed(v), the lanes in the opposite order; kLaneBits, lane
+// i holding 1 << i.
+template <class Lanes> struct RowKernel {
+    using V = typename Lanes::V;
+    static constexpr int kLanes = Lanes::kLanes;
+    static constexpr int kStep = 2 * kLanes; // step 1 goes two vectors at a time (sign_bits)
+    static constexpr int kWords = kMaxRowCells / kCellsPerWord;
+    static_assert(kCellsPerWord % kStep == 0 && kMaxRowCells % kCellsPerWord == 0);
+    static_assert(kMinimumCells >= kLanes);
+
+    // The channels: 0 red, 1 green, 2 blue. Grey chains use blue for all three.
+    static constexpr int kChannels = 3;
+    static constexpr int kGreyChain = 2;
+    static constexpr std::uint16_t kChannelMask[kChannels] = {0x7C00, 0x03E0, 0x001F};
+    // Added to a channel's bits, these set bit 15 exactly when the channel is not 0.
+    static constexpr std::uint16_t kNonZeroToTop[kChannels] = {0x7C00, 0x7FE0, 0x7FFF};
+
+    // One row's scratch: the cells' two possible colours (for the left neighbour dark, and the
+    // difference to the one for it lit) and, per channel, the chain's bits.
+    struct Row {
+        std::uint16_t if_dark[kMaxRowCells];
+        std::uint16_t lit_differs[kMaxRowCells];
+        std::uint64_t lit_if_dark[kChannels][kWords];
+        std::uint64_t lit_if_lit[kChannels][kWords];
+        std::uint64_t left[kChannels][kWords];
+    };
+
+    static V load(const std::uint16_t* pixels) {
+        V v;
+        std::memcpy(&v, pixels, sizeof v);
+        return v;
+    }
+    static void store(std::uint16_t* pixels, V v) { std::memcpy(pixels, &v, sizeof v); }
+    static V splat(std::uint16_t value) { return V{} + value; }
+
+    // Lit channels as 1 in bits 0, 5 and 10: adding 15 to bits 0-3 of a channel carries into
+    // its bit 4 unless they are 0 (and reaches at most 30); its own bit 4 is added by the OR.
+    static V lit_ones(V p) { return ((((p & 0x3DEF) + 0x3DEF) | p) >> 4) & 0x0421; }
+
+    // Bit 4 of each channel whose count (0-8, in bits 0-3, 5-8 and 10-13) is 2 or 3, the counts
+    // whose bits 1-3 are 001: after the XOR those bits are 0 exactly then, and adding 14 (at
+    // most 12 + 14 = 26) carries into bit 4 otherwise.
+    static V alive_tops(V counts) {
+        const V off = (counts & 0x39CE) ^ 0x0842;
+        return ((off + 0x39CE) & 0x4210) ^ 0x4210;
+    }
+
+    // Bit 4 of a channel spread to all five bits: 32 - 1 in each channel, with no borrow between
+    // them.
+    static V spread(V tops) { return (tops << 1) - (tops >> 4); }
+
+    // Each channel one step older, 31 wrapping to 0; bit 15 dropped.
+    static V aged(V p) { return ((p & 0x3DEF) + 0x0421) ^ (p & 0x4210); }
+
+    // The grey result for the living channels (tops): the average of the updated channels, each
+    // its value plus 1 where it lives and 0 where not (a 32 counts as 32), masked to 5 bits, in
+    // all three channels. sum * 171 / 512 is sum / 3 for sums up to 96.
+    static V grey_result(V centre, V tops) {
+        const V kept = centre & spread(tops);
+        const V living = tops >> 4;
+        const V sum = (kept & 31) + ((kept >> 5) & 31) + (kept >> 10) + (living & 1) +
+                      ((living >> 5) & 1) + (living >> 10);
+        return (((sum * 171) >> 9) & 31) * 0x0421;
+    }
+
+    // Lane i all ones where bit i of `bits` is set.
+    static V lanes_of(std::uint32_t bits) {
+        return (V)((splat(static_cast<std::uint16_t>(bits)) & Lanes::kLaneBits) ==
+                   Lanes::kLaneBits);
+    }
+
+    // kLanes bits of `words` from bit `cell` on.
+    static std::uint32_t bits_at(const std::uint64_t* words, int cell) {
+        const int word = cell / kCellsPerWord;
+        const int shift = cell % kCellsPerWord;
+        std::uint64_t bits = words[word] >> shift;
+        if (shift + kLanes > kCellsPerWord) {
+            bits |= words[word + 1] << (kCellsPerWord - shift);
+        }
+        return static_cast<std::uint32_t>(bits) & ((1U << kLanes) - 1);
+    }
+
+    static void put_bits(std::uint64_t* words, int cell, std::uint32_t bits) {
+        words[cell / kCellsPerWord] |= static_cast<std::uint64_t>(bits) << (cell % kCellsPerWord);
+    }
+
+    static bool lit_in(std::uint16_t color, int channel) {
+        return (color & kChannelMask[channel]) != 0;
+    }
+
+    // Whether every pixel the sweep reads before writing it is grey: the window with the column
+    // and row on each side.
+    static bool reads_only_grey(const RowWindow& w) {
+        const int first = w.xs - 1;
+        const int count = w.xc - w.xs + 3;
+        V odd{};
+        for (int y = w.ys - 1; y <= w.yc + 1; ++y) {
+            const std::uint16_t* row = framebuffer_row_near_screen(y) + first;
+            for (int c = 0; c < count; c += kLanes) {
+                const V p = load(row + (c + kLanes <= count ? c : count - kLanes));
+                odd |= (p ^ (p >> 5)) & 0x03FF; // red against green, green against blue
+            }
+        }
+        const V differs = (V)(odd != 0);
+        return Lanes::sign_bits(differs, differs) == 0;
+    }
+
+    // Step 1 for the vector of cells from `c` on: the counts without the left neighbour, and
+    // the colours for it dark and lit (`left_ones`: 1 or, where it counts twice, 2 in each
+    // channel).
+    template <Rendering R>
+    static void outcomes(const std::uint16_t* above, const std::uint16_t* here,
+                         const std::uint16_t* below, int c, V keep_above_left, V keep_below_left,
+                         V left_ones, V& if_dark, V& if_lit) {
+        const V counts = (lit_ones(load(above + c - 1)) & keep_above_left) +
+                         lit_ones(load(above + c)) + lit_ones(load(above + c + 1)) +
+                         lit_ones(load(here + c + 1)) +
+                         (lit_ones(load(below + c - 1)) & keep_below_left) +
+                         lit_ones(load(below + c)) + lit_ones(load(below + c + 1));
+        const V centre = load(here + c);
+        if constexpr (R == Rendering::grey_of_colour) {
+            if_dark = grey_result(centre, alive_tops(counts));
+            if_lit = grey_result(centre, alive_tops(counts + left_ones));
+        } else {
+            const V older = aged(centre);
+            if_dark = older & spread(alive_tops(counts));
+            if_lit = older & spread(alive_tops(counts + left_ones));
+        }
+    }
+
+    static std::uint32_t nonzero_bits(V a, V b, int channel) {
+        const std::uint16_t mask = kChannelMask[channel];
+        const std::uint16_t to_top = kNonZeroToTop[channel];
+        return Lanes::sign_bits((a & mask) + to_top, (b & mask) + to_top);
+    }
+
+    template <Rendering R> static void row_pass(const RowWindow& w, int y, Row& row) {
+        constexpr bool colour = R == Rendering::colour;
+        const int cells = w.xc - w.xs; // xs to xc - 1
+        const std::uint16_t* above = framebuffer_row_near_screen(y - 1) + w.xs;
+        const std::uint16_t* here = framebuffer_row_near_screen(y) + w.xs;
+        const std::uint16_t* below = framebuffer_row_near_screen(y + 1) + w.xs;
+        const bool above_left_is_left = y == w.yc;
+        const bool below_left_is_left = y == w.yc - 1;
+        const bool left_twice = above_left_is_left || below_left_is_left;
+        const V keep_above_left = splat(above_left_is_left ? 0 : 0xFFFF);
+        const V keep_below_left = splat(below_left_is_left ? 0 : 0xFFFF);
+        const V left_ones = splat(left_twice ? 0x0842 : 0x0421);
+
+        // Step 1.
+        std::memset(row.lit_if_dark, 0, sizeof row.lit_if_dark);
+        std::memset(row.lit_if_lit, 0, sizeof row.lit_if_lit);
+        for (int c = 0; c < cells; c += kStep) {
+            V dark0;
+            V lit0;
+            V dark1;
+            V lit1;
+            outcomes<R>(above, here, below, c, keep_above_left, keep_below_left, left_ones, dark0,
+                        lit0);
+            outcomes<R>(above, here, below, c + kLanes, keep_above_left, keep_below_left, left_ones,
+                        dark1, lit1);
+            store(row.if_dark + c, dark0);
+            store(row.if_dark + c + kLanes, dark1);
+            store(row.lit_differs + c, dark0 ^ lit0);
+            store(row.lit_differs + c + kLanes, dark1 ^ lit1);
+            for (int ch = colour ? 0 : kGreyChain; ch < kChannels; ++ch) {
+                put_bits(row.lit_if_dark[ch], c, nonzero_bits(dark0, dark1, ch));
+                put_bits(row.lit_if_lit[ch], c, nonzero_bits(lit0, lit1, ch));
+            }
+        }
+
+        // The first cell where its left neighbour is not simply the chain's bit.
+        if (left_twice || R == Rendering::grey_of_colour) {
+            const std::uint16_t first = reference_value(w.xs, y);
+            row.if_dark[0] = first;
+            row.lit_differs[0] = 0;
+            for (int ch = 0; ch < kChannels; ++ch) {
+                const std::uint64_t bit = lit_in(first, ch) ? 1 : 0;
+                row.lit_if_dark[ch][0] = (row.lit_if_dark[ch][0] & ~std::uint64_t{1}) | bit;
+                row.lit_if_lit[ch][0] = (row.lit_if_lit[ch][0] & ~std::uint64_t{1}) | bit;
+            }
+        }
+
+        // Step 2, from the real pixel left of the window (its channels, in grey all alike).
+        const int words = (cells + kCellsPerWord - 1) / kCellsPerWord;
+        for (int ch = colour ? 0 : kGreyChain; ch < kChannels; ++ch) {
+            solve_chain(row.lit_if_dark[ch], row.lit_if_lit[ch], words, lit_in(here[-1], ch),
+                        row.left[ch]);
+        }
+
+        // Step 3; a last vector that would pass column xc - 1 is moved left to end there (its
+        // cells overlap the one before, with the same colours).
+        std::uint16_t* out = framebuffer_row_near_screen(y);
+        std::uint16_t* out_mirror = framebuffer_row_near_screen(w.mirror_y - y);
+        for (int step = 0; step < cells; step += kLanes) {
+            const int c = step + kLanes <= cells ? step : cells - kLanes;
+            V pick;
+            if constexpr (colour) {
+                pick = (lanes_of(bits_at(row.left[0], c)) & kChannelMask[0]) |
+                       (lanes_of(bits_at(row.left[1], c)) & kChannelMask[1]) |
+                       (lanes_of(bits_at(row.left[2], c)) & kChannelMask[2]);
+            } else {
+                pick = lanes_of(bits_at(row.left[kGreyChain], c));
+            }
+            const V value = load(row.if_dark + c) ^ (load(row.lit_differs + c) & pick);
+            const int x = w.xs + c;
+            const int x_mirror = w.mirror_x - x - (kLanes - 1);
+            const V mirrored = Lanes::reversed(value);
+            store(out + x, value);
+            store(out + x_mirror, mirrored);
+            store(out_mirror + x, value);
+            store(out_mirror + x_mirror, mirrored);
+        }
+
+        reference_cell(w.xc, y);
+    }
+
+    template <Rendering R> static void rows(const RowWindow& w) {
+        Row row;
+        for (int y = w.ys; y <= w.yc; ++y) {
+            row_pass<R>(w, y, row);
+        }
+    }
+
+    static void sweep(const RowWindow& w, bool grey) {
+        if (!grey) {
+            rows<Rendering::colour>(w);
+        } else if (reads_only_grey(w)) {
+            rows<Rendering::grey_screen>(w);
+        } else {
+            rows<Rendering::grey_of_colour>(w);
+        }
+    }
+};
+
+} // namespace ca32k::row_engine
