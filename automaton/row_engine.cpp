@@ -51,7 +51,8 @@ using SweepFunction = void (*)(const RowWindow&, bool);
 // The engine for this CPU, or none. The CPU is asked once.
 SweepFunction engine_for_this_cpu() {
 #if CA32K_ENGINE_FOR_AVX2
-    static const bool has_avx2 = __builtin_cpu_supports("avx2") != 0;
+    static const bool has_avx2 =
+        __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("pclmul") != 0;
     return has_avx2 ? row_engine::sweep_avx2 : nullptr;
 #elif CA32K_ENGINE_FOR_WASM
     return row_engine::sweep_wasm_simd;

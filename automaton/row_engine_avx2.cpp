@@ -1,8 +1,7 @@
-// The row engine on AVX2: 16 cells a vector. Only the region below is compiled for AVX2, and
-// row_engine.cpp calls into it only on a CPU that has AVX2.
+// The row engine on AVX2 (with PCLMUL for the chain): 16 cells a vector. Only the region below is
+// compiled for AVX2, and row_engine.cpp calls into it only on a CPU that has AVX2.
 #if defined(__x86_64__) && !defined(CA32K_NO_ROW_ENGINE) && !defined(CA32K_KERNEL_TRACE)
 
-#include "automaton/row_chain.h"
 #include "automaton/row_sweep.h"
 #include "platform/graphics.h"
 
@@ -11,10 +10,10 @@
 #include <immintrin.h>
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,pclmul"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,pclmul")
 #endif
 
 #include "automaton/row_kernel.h"
@@ -34,6 +33,13 @@ struct Avx2Lanes {
         const __m256i packed = _mm256_packs_epi16((__m256i)a, (__m256i)b);
         return static_cast<std::uint32_t>(
             _mm256_movemask_epi8(_mm256_permute4x64_epi64(packed, 0xD8)));
+    }
+
+    // Carry-less multiplication by all ones: bit i of the product is the XOR of bits 0..i.
+    static std::uint64_t prefix_xor(std::uint64_t bits) {
+        const __m128i product = _mm_clmulepi64_si128(
+            _mm_cvtsi64_si128(static_cast<long long>(bits)), _mm_set1_epi64x(-1), 0x00);
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
     }
 
     static V reversed(V v) {

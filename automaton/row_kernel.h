@@ -1,8 +1,9 @@
 // The row engine's sweep, written once over the vector operations of an instruction set
 // (`Lanes`: AVX2 in row_engine_avx2.cpp, WebAssembly SIMD in row_engine_wasm.cpp). Each of those
 // files includes this header inside a region compiled for its instruction set, after it has
-// included everything this header includes, so that no function of a shared header is compiled
-// for the instruction set (a copy of it could end up used on a CPU without it).
+// included everything this header includes but row_chain.h (a template, compiled here), so that
+// no function of a shared header is compiled for the instruction set (a copy of it could end up
+// used on a CPU without it).
 //
 // What it computes is exactly what the per-cell sweep computes: the same generation, in place,
 // row by row from the top, with every read seeing what the per-cell sweep's read sees at that
@@ -63,14 +64,16 @@ enum class Rendering {
 // Lanes provides: V, a vector of kLanes 16-bit lanes (a compiler vector type, so that the usual
 // operators work lane by lane); sign_bits(a, b), bit i the top bit of lane i of a and bit
 // kLanes + i that of lane i of b; reversed(v), the lanes in the opposite order; kLaneBits, lane
-// i holding 1 << i.
+// i holding 1 << i; prefix_xor(word) for the chain.
 template <class Lanes> struct RowKernel {
     using V = typename Lanes::V;
     static constexpr int kLanes = Lanes::kLanes;
     static constexpr int kStep = 2 * kLanes; // step 1 goes two vectors at a time (sign_bits)
     static constexpr int kWords = kMaxRowCells / kCellsPerWord;
+    // Counts are gathered from column xs - 1 on, and a step may run past the last cell.
+    static constexpr int kScratch = kMaxRowCells + kStep;
     static_assert(kCellsPerWord % kStep == 0 && kMaxRowCells % kCellsPerWord == 0);
-    static_assert(kMinimumCells >= kLanes);
+    static_assert(kMinimumCells >= kLanes && kLanes % 8 == 0);
 
     // The channels: 0 red, 1 green, 2 blue. Grey chains use blue for all three.
     static constexpr int kChannels = 3;
@@ -79,73 +82,89 @@ template <class Lanes> struct RowKernel {
     // Added to a channel's bits, these set bit 15 exactly when the channel is not 0.
     static constexpr std::uint16_t kNonZeroToTop[kChannels] = {0x7C00, 0x7FE0, 0x7FFF};
 
-    // One row's scratch: the cells' two possible colours (for the left neighbour dark, and the
-    // difference to the one for it lit) and, per channel, the chain's bits.
+    // One row's scratch. Element j of the first three stands for column xs - 1 + j: the lit
+    // neighbours above and below (a count per channel, as counts are kept below), those of the
+    // row itself, and of the row whose left pixel is the left neighbour again (rows yc - 1 and
+    // yc only). Then each cell's colour for a dark left neighbour and its difference to the one
+    // for a lit left neighbour; per channel, whether that leaves the cell lit; and the chain's
+    // answer, whether its left neighbour ends lit.
     struct Row {
-        std::uint16_t if_dark[kMaxRowCells];
-        std::uint16_t lit_differs[kMaxRowCells];
+        alignas(sizeof(V)) std::uint16_t above_and_below[kScratch];
+        alignas(sizeof(V)) std::uint16_t beside[kScratch];
+        alignas(sizeof(V)) std::uint16_t left_again[kScratch];
+        alignas(sizeof(V)) std::uint16_t if_dark[kMaxRowCells];
+        alignas(sizeof(V)) std::uint16_t lit_differs[kMaxRowCells];
         std::uint64_t lit_if_dark[kChannels][kWords];
         std::uint64_t lit_if_lit[kChannels][kWords];
         std::uint64_t left[kChannels][kWords];
     };
 
-    static V load(const std::uint16_t* pixels) {
+    [[gnu::always_inline]] static V load(const std::uint16_t* pixels) {
         V v;
         std::memcpy(&v, pixels, sizeof v);
         return v;
     }
-    static void store(std::uint16_t* pixels, V v) { std::memcpy(pixels, &v, sizeof v); }
-    static V splat(std::uint16_t value) { return V{} + value; }
+    [[gnu::always_inline]] static void store(std::uint16_t* pixels, V v) {
+        std::memcpy(pixels, &v, sizeof v);
+    }
+    [[gnu::always_inline]] static V splat(std::uint16_t value) { return V{} + value; }
 
-    // Lit channels as 1 in bits 0, 5 and 10: adding 15 to bits 0-3 of a channel carries into
-    // its bit 4 unless they are 0 (and reaches at most 30); its own bit 4 is added by the OR.
-    static V lit_ones(V p) { return ((((p & 0x3DEF) + 0x3DEF) | p) >> 4) & 0x0421; }
-
-    // Bit 4 of each channel whose count (0-8, in bits 0-3, 5-8 and 10-13) is 2 or 3, the counts
-    // whose bits 1-3 are 001: after the XOR those bits are 0 exactly then, and adding 14 (at
-    // most 12 + 14 = 26) carries into bit 4 otherwise.
-    static V alive_tops(V counts) {
-        const V off = (counts & 0x39CE) ^ 0x0842;
-        return ((off + 0x39CE) & 0x4210) ^ 0x4210;
+    // Bit 4 of each lit channel (bits 4, 9 and 14): adding 15 to bits 0-3 of a channel carries
+    // into its bit 4 unless they are 0 (and reaches at most 30); its own bit 4 comes with the OR.
+    [[gnu::always_inline]] static V lit_tops(V p) { return (((p & 0x3DEF) + 0x3DEF) | p) & 0x4210; }
+    // Lit channels as 1 in bits 0, 5 and 10, the fields in which counts are kept: each count of
+    // up to 8 in bits 0-3 (blue), 5-8 (green) and 10-13 (red).
+    [[gnu::always_inline]] static V lit_ones(V p) { return lit_tops(p) >> 4; }
+    // The same for two pixels summed: each sum of tops (0, 16 or 32 at bit 4) ends in bit 5, the
+    // bottom of the next field, which is free as long as it is not yet shifted down.
+    [[gnu::always_inline]] static V lit_ones_of_two(V p, V q) {
+        return (lit_tops(p) + lit_tops(q)) >> 4;
     }
 
-    // Bit 4 of a channel spread to all five bits: 32 - 1 in each channel, with no borrow between
-    // them.
-    static V spread(V tops) { return (tops << 1) - (tops >> 4); }
+    // Bit 4 of each channel whose count is neither 2 nor 3: those are the counts whose bits 1-3
+    // are 001, so after the XOR those bits are 0 exactly for them, and adding 14 (at most
+    // 12 + 14 = 26) carries into bit 4 for all others.
+    [[gnu::always_inline]] static V dying_tops(V counts) {
+        return (((counts & 0x39CE) ^ 0x0842) + 0x39CE) & 0x4210;
+    }
+
+    // Bit 4 of each channel spread to all five bits of it.
+    [[gnu::always_inline]] static V spread(V tops) { return (tops >> 4) * 31; }
 
     // Each channel one step older, 31 wrapping to 0; bit 15 dropped.
-    static V aged(V p) { return ((p & 0x3DEF) + 0x0421) ^ (p & 0x4210); }
+    [[gnu::always_inline]] static V aged(V p) { return ((p & 0x3DEF) + 0x0421) ^ (p & 0x4210); }
 
-    // The grey result for the living channels (tops): the average of the updated channels, each
-    // its value plus 1 where it lives and 0 where not (a 32 counts as 32), masked to 5 bits, in
-    // all three channels. sum * 171 / 512 is sum / 3 for sums up to 96.
-    static V grey_result(V centre, V tops) {
-        const V kept = centre & spread(tops);
-        const V living = tops >> 4;
+    // The grey result: the average of the updated channels, each its value plus 1 where it
+    // lives and 0 where it dies (a 32 counts as 32), masked to 5 bits, in all three channels.
+    // sum * 171 / 512 is sum / 3 for sums up to 96.
+    [[gnu::always_inline]] static V grey_result(V centre, V dying) {
+        const V kept = centre & ~spread(dying) & 0x7FFF; // bit 15 is not part of the colour
+        const V living = ~(dying >> 4) & 0x0421;
         const V sum = (kept & 31) + ((kept >> 5) & 31) + (kept >> 10) + (living & 1) +
                       ((living >> 5) & 1) + (living >> 10);
         return (((sum * 171) >> 9) & 31) * 0x0421;
     }
 
     // Lane i all ones where bit i of `bits` is set.
-    static V lanes_of(std::uint32_t bits) {
-        return (V)((splat(static_cast<std::uint16_t>(bits)) & Lanes::kLaneBits) ==
-                   Lanes::kLaneBits);
+    [[gnu::always_inline]] static V lanes_of(std::uint16_t bits) {
+        return (V)((splat(bits) & Lanes::kLaneBits) == Lanes::kLaneBits);
     }
 
     // kLanes bits of `words` from bit `cell` on.
-    static std::uint32_t bits_at(const std::uint64_t* words, int cell) {
+    [[gnu::always_inline]] static std::uint16_t bits_at(const std::uint64_t* words, int cell) {
+        if (cell % kLanes == 0) { // whole bytes, read as they lie (little-endian)
+            std::uint16_t bits = 0;
+            std::memcpy(&bits, reinterpret_cast<const unsigned char*>(words) + cell / 8,
+                        kLanes / 8);
+            return bits;
+        }
         const int word = cell / kCellsPerWord;
         const int shift = cell % kCellsPerWord;
         std::uint64_t bits = words[word] >> shift;
         if (shift + kLanes > kCellsPerWord) {
             bits |= words[word + 1] << (kCellsPerWord - shift);
         }
-        return static_cast<std::uint32_t>(bits) & ((1U << kLanes) - 1);
-    }
-
-    static void put_bits(std::uint64_t* words, int cell, std::uint32_t bits) {
-        words[cell / kCellsPerWord] |= static_cast<std::uint64_t>(bits) << (cell % kCellsPerWord);
+        return static_cast<std::uint16_t>(bits & ((1U << kLanes) - 1));
     }
 
     static bool lit_in(std::uint16_t color, int channel) {
@@ -169,87 +188,117 @@ template <class Lanes> struct RowKernel {
         return Lanes::sign_bits(differs, differs) == 0;
     }
 
-    // Step 1 for the vector of cells from `c` on: the counts without the left neighbour, and
-    // the colours for it dark and lit (`left_ones`: 1 or, where it counts twice, 2 in each
-    // channel).
-    template <Rendering R>
-    static void outcomes(const std::uint16_t* above, const std::uint16_t* here,
-                         const std::uint16_t* below, int c, V keep_above_left, V keep_below_left,
-                         V left_ones, V& if_dark, V& if_lit) {
-        const V counts = (lit_ones(load(above + c - 1)) & keep_above_left) +
-                         lit_ones(load(above + c)) + lit_ones(load(above + c + 1)) +
-                         lit_ones(load(here + c + 1)) +
-                         (lit_ones(load(below + c - 1)) & keep_below_left) +
-                         lit_ones(load(below + c)) + lit_ones(load(below + c + 1));
+    // Step 1 for the vector of cells from `c` on: the colours for a dark and a lit left
+    // neighbour, which adds `left_ones` (1, or 2 where it counts twice, in each channel).
+    template <Rendering R, bool LeftTwice>
+    [[gnu::always_inline]] static void outcomes(const Row& row, const std::uint16_t* here, int c,
+                                                V left_ones, V& if_dark, V& if_lit) {
+        // Element c + 1 of the scratch is column xs + c.
+        V counts = load(row.above_and_below + c) + load(row.above_and_below + c + 1) +
+                   load(row.above_and_below + c + 2) + load(row.beside + c + 2);
+        if constexpr (LeftTwice) {
+            counts -= load(row.left_again + c);
+        }
         const V centre = load(here + c);
+        const V dying_if_dark = dying_tops(counts);
+        const V dying_if_lit = dying_tops(counts + left_ones);
         if constexpr (R == Rendering::grey_of_colour) {
-            if_dark = grey_result(centre, alive_tops(counts));
-            if_lit = grey_result(centre, alive_tops(counts + left_ones));
+            if_dark = grey_result(centre, dying_if_dark);
+            if_lit = grey_result(centre, dying_if_lit);
         } else {
             const V older = aged(centre);
-            if_dark = older & spread(alive_tops(counts));
-            if_lit = older & spread(alive_tops(counts + left_ones));
+            if_dark = older & ~spread(dying_if_dark);
+            if_lit = older & ~spread(dying_if_lit);
         }
     }
 
-    static std::uint32_t nonzero_bits(V a, V b, int channel) {
+    [[gnu::always_inline]] static std::uint32_t nonzero_bits(V a, V b, int channel) {
         const std::uint16_t mask = kChannelMask[channel];
         const std::uint16_t to_top = kNonZeroToTop[channel];
         return Lanes::sign_bits((a & mask) + to_top, (b & mask) + to_top);
     }
 
-    template <Rendering R> static void row_pass(const RowWindow& w, int y, Row& row) {
+    template <Rendering R, bool LeftTwice>
+    [[gnu::flatten]] static void row_pass(const RowWindow& w, int y, Row& row) {
         constexpr bool colour = R == Rendering::colour;
+        constexpr int first_chain = colour ? 0 : kGreyChain;
         const int cells = w.xc - w.xs; // xs to xc - 1
         const std::uint16_t* above = framebuffer_row_near_screen(y - 1) + w.xs;
         const std::uint16_t* here = framebuffer_row_near_screen(y) + w.xs;
         const std::uint16_t* below = framebuffer_row_near_screen(y + 1) + w.xs;
-        const bool above_left_is_left = y == w.yc;
-        const bool below_left_is_left = y == w.yc - 1;
-        const bool left_twice = above_left_is_left || below_left_is_left;
-        const V keep_above_left = splat(above_left_is_left ? 0 : 0xFFFF);
-        const V keep_below_left = splat(below_left_is_left ? 0 : 0xFFFF);
-        const V left_ones = splat(left_twice ? 0x0842 : 0x0421);
+        const bool above_left_is_left = y == w.yc; // else below left, in row yc - 1
+        const V left_ones = splat(LeftTwice ? 0x0842 : 0x0421);
 
-        // Step 1.
-        std::memset(row.lit_if_dark, 0, sizeof row.lit_if_dark);
-        std::memset(row.lit_if_lit, 0, sizeof row.lit_if_lit);
-        for (int c = 0; c < cells; c += kStep) {
-            V dark0;
-            V lit0;
-            V dark1;
-            V lit1;
-            outcomes<R>(above, here, below, c, keep_above_left, keep_below_left, left_ones, dark0,
-                        lit0);
-            outcomes<R>(above, here, below, c + kLanes, keep_above_left, keep_below_left, left_ones,
-                        dark1, lit1);
-            store(row.if_dark + c, dark0);
-            store(row.if_dark + c + kLanes, dark1);
-            store(row.lit_differs + c, dark0 ^ lit0);
-            store(row.lit_differs + c + kLanes, dark1 ^ lit1);
-            for (int ch = colour ? 0 : kGreyChain; ch < kChannels; ++ch) {
-                put_bits(row.lit_if_dark[ch], c, nonzero_bits(dark0, dark1, ch));
-                put_bits(row.lit_if_lit[ch], c, nonzero_bits(lit0, lit1, ch));
+        // The lit neighbours of every column, from xs - 1 to past the last step.
+        const int steps_end = (cells + kStep - 1) / kStep * kStep;
+        for (int j = 0; j < steps_end + 2; j += kLanes) {
+            const V up = load(above + j - 1);
+            const V down = load(below + j - 1);
+            store(row.above_and_below + j, lit_ones_of_two(up, down));
+            store(row.beside + j, lit_ones(load(here + j - 1)));
+            if constexpr (LeftTwice) {
+                store(row.left_again + j, lit_ones(above_left_is_left ? up : down));
             }
         }
 
+        // Step 1, a word of bits at a time, kept in registers (channels written out, so that
+        // no compiler leaves them in memory).
+        for (int word_start = 0; word_start < cells; word_start += kCellsPerWord) {
+            std::uint64_t red_if_dark = 0;
+            std::uint64_t red_if_lit = 0;
+            std::uint64_t green_if_dark = 0;
+            std::uint64_t green_if_lit = 0;
+            std::uint64_t blue_if_dark = 0;
+            std::uint64_t blue_if_lit = 0;
+            const int word_end =
+                word_start + kCellsPerWord < cells ? word_start + kCellsPerWord : cells;
+            for (int c = word_start; c < word_end; c += kStep) {
+                V dark0;
+                V lit0;
+                V dark1;
+                V lit1;
+                outcomes<R, LeftTwice>(row, here, c, left_ones, dark0, lit0);
+                outcomes<R, LeftTwice>(row, here, c + kLanes, left_ones, dark1, lit1);
+                store(row.if_dark + c, dark0);
+                store(row.if_dark + c + kLanes, dark1);
+                store(row.lit_differs + c, dark0 ^ lit0);
+                store(row.lit_differs + c + kLanes, dark1 ^ lit1);
+                const int shift = c - word_start;
+                if constexpr (colour) {
+                    red_if_dark |= std::uint64_t{nonzero_bits(dark0, dark1, 0)} << shift;
+                    red_if_lit |= std::uint64_t{nonzero_bits(lit0, lit1, 0)} << shift;
+                    green_if_dark |= std::uint64_t{nonzero_bits(dark0, dark1, 1)} << shift;
+                    green_if_lit |= std::uint64_t{nonzero_bits(lit0, lit1, 1)} << shift;
+                }
+                blue_if_dark |= std::uint64_t{nonzero_bits(dark0, dark1, 2)} << shift;
+                blue_if_lit |= std::uint64_t{nonzero_bits(lit0, lit1, 2)} << shift;
+            }
+            const int word = word_start / kCellsPerWord;
+            row.lit_if_dark[0][word] = red_if_dark;
+            row.lit_if_lit[0][word] = red_if_lit;
+            row.lit_if_dark[1][word] = green_if_dark;
+            row.lit_if_lit[1][word] = green_if_lit;
+            row.lit_if_dark[2][word] = blue_if_dark;
+            row.lit_if_lit[2][word] = blue_if_lit;
+        }
+
         // The first cell where its left neighbour is not simply the chain's bit.
-        if (left_twice || R == Rendering::grey_of_colour) {
+        if (LeftTwice || R == Rendering::grey_of_colour) {
             const std::uint16_t first = reference_value(w.xs, y);
             row.if_dark[0] = first;
             row.lit_differs[0] = 0;
-            for (int ch = 0; ch < kChannels; ++ch) {
+            for (int ch = first_chain; ch < kChannels; ++ch) {
                 const std::uint64_t bit = lit_in(first, ch) ? 1 : 0;
                 row.lit_if_dark[ch][0] = (row.lit_if_dark[ch][0] & ~std::uint64_t{1}) | bit;
                 row.lit_if_lit[ch][0] = (row.lit_if_lit[ch][0] & ~std::uint64_t{1}) | bit;
             }
         }
 
-        // Step 2, from the real pixel left of the window (its channels, in grey all alike).
+        // Step 2, from the real pixel left of the window (its channels; in grey all alike).
         const int words = (cells + kCellsPerWord - 1) / kCellsPerWord;
-        for (int ch = colour ? 0 : kGreyChain; ch < kChannels; ++ch) {
-            solve_chain(row.lit_if_dark[ch], row.lit_if_lit[ch], words, lit_in(here[-1], ch),
-                        row.left[ch]);
+        for (int ch = first_chain; ch < kChannels; ++ch) {
+            solve_chain<Lanes>(row.lit_if_dark[ch], row.lit_if_lit[ch], words, lit_in(here[-1], ch),
+                               row.left[ch]);
         }
 
         // Step 3; a last vector that would pass column xc - 1 is moved left to end there (its
@@ -282,7 +331,11 @@ template <class Lanes> struct RowKernel {
     template <Rendering R> static void rows(const RowWindow& w) {
         Row row;
         for (int y = w.ys; y <= w.yc; ++y) {
-            row_pass<R>(w, y, row);
+            if (y >= w.yc - 1) {
+                row_pass<R, true>(w, y, row);
+            } else {
+                row_pass<R, false>(w, y, row);
+            }
         }
     }
 

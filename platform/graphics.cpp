@@ -12,7 +12,7 @@
 namespace ca32k {
 
 namespace kernel {
-std::uint16_t framebuffer[kRows * kStride];
+alignas(kFramebufferAlignment) std::uint16_t framebuffer[kRows * kStride];
 int width = 0;
 int height = 0;
 std::uint16_t write_color = 0;

@@ -64,11 +64,16 @@ int getmaxcolor();
 bool in_graphics_mode();
 
 // The framebuffer, with a border of dark pixels all round that is never written: reads one
-// step off the screen need no test. Pixels farther off are caught by the range test.
+// step off the screen need no test. Pixels farther off are caught by the range test. Each stored
+// row has kRowMargin dark pixels before column 0 and after the widest mode's last one (the
+// border with room to spare), so that column 0 of every row starts on a 32-byte boundary, as the
+// row engine's vector stores like it.
 namespace kernel {
 constexpr int kBorder = 1;
-constexpr int kStride = kLargestWidth + 2 * kBorder;
+constexpr int kRowMargin = 16;
+constexpr int kStride = kLargestWidth + 2 * kRowMargin;
 constexpr int kRows = kLargestHeight + 2 * kBorder;
+constexpr int kFramebufferAlignment = 32;
 extern std::uint16_t framebuffer[kRows * kStride];
 extern int width;  // of the current mode, 0 before the first initgraph
 extern int height; // of the current mode
@@ -81,13 +86,13 @@ inline bool on_screen(int x, int y) {
            static_cast<unsigned>(y) < static_cast<unsigned>(height);
 }
 inline std::uint16_t* pixel_address(int x, int y) {
-    return &framebuffer[(y + kBorder) * kStride + (x + kBorder)];
+    return &framebuffer[(y + kBorder) * kStride + (x + kRowMargin)];
 }
 // The same with the offset formed at the width of a pointer, for the sweep: it lets the compiler
 // step plain pointers along a row instead of working out each address (for single calls the
 // int form above is cheaper).
 inline std::uint16_t* pixel_address_wide(int x, int y) {
-    return &framebuffer[(static_cast<std::ptrdiff_t>(y) + kBorder) * kStride + (x + kBorder)];
+    return &framebuffer[(static_cast<std::ptrdiff_t>(y) + kBorder) * kStride + (x + kRowMargin)];
 }
 
 #ifdef CA32K_KERNEL_TRACE
