@@ -13,9 +13,8 @@
 // 2. Carry chain. That is exactly how a carry runs through a binary addition a + b: a bit with
 //    a = b = 1 generates a carry, one with a = 1, b = 0 propagates the carry it receives, and one
 //    with a = b = 0 stops it. With a = generate | propagate and b = generate, the sum bit is
-//    a XOR b XOR carry in = propagate XOR carry in, so the carry in is sum XOR propagate, and
-//    the carry out of bit i, t(i), is generate(i) | (propagate(i) & carry in) =
-//    generate(i) | (propagate(i) & ~sum(i)).
+//    a XOR b XOR carry in = propagate XOR carry in, so the carry into bit i, t(i - 1), is
+//    sum XOR propagate there.
 // lit(i) = t(i) XOR flip(i) then. Across words, flip runs on and the carry out of one word's
 // addition is the carry into the next: a row of 400 cells is one 448-bit addition. t(-1) is the
 // bit of the cell before the row, flip(-1) = 0.
@@ -31,28 +30,33 @@ namespace ca32k::row_engine {
 // Bit i of a word stands for cell 64 * w + i of the row (w the word's index).
 constexpr int kCellsPerWord = 64;
 
-// The cells of a row in one channel: cell i becomes lit (1) or dark (0), `if_dark` bit i when
-// the cell to its left ends dark in that channel, `if_lit` bit i when it ends lit. Writes to
-// `left` bit i whether cell i - 1 ends lit (`first_left` for cell 0), for `words` words.
-template <class Bits>
-void solve_chain(const std::uint64_t* if_dark, const std::uint64_t* if_lit, int words,
-                 bool first_left, std::uint64_t* left) {
-    std::uint64_t flip_before = 0; // all ones when the inverts so far are odd
-    std::uint64_t carry = first_left ? 1 : 0;
-    std::uint64_t lit_before = carry; // lit of the cell before the word
-    for (int w = 0; w < words; ++w) {
-        const std::uint64_t propagate = if_dark[w] ^ if_lit[w]; // copy or invert
-        const std::uint64_t flip = Bits::prefix_xor(if_dark[w] & ~if_lit[w]) ^ flip_before;
-        const std::uint64_t generate = ~propagate & (if_dark[w] ^ flip);
+// The chain of one channel along a row, a word of 64 cells at a time from the left. Cell i of
+// a word becomes lit (1) or dark (0): `if_dark` bit i when the cell to its left ends dark in
+// the channel, `if_lit` bit i when it ends lit. next() answers, in bit i, whether cell i - 1
+// ends lit; the first word's cell 0 gets `first_left`, the state of the cell before the row.
+//
+// The carry into bit i, sum XOR propagate, is t(i - 1), and the left neighbour's lit bit is
+// t(i - 1) XOR flip(i - 1): so the answer comes straight from the sum, without t itself.
+template <class Bits> class Chain {
+  public:
+    explicit Chain(bool first_left) : carry_(first_left ? 1 : 0) {}
+
+    std::uint64_t next(std::uint64_t if_dark, std::uint64_t if_lit) {
+        const std::uint64_t propagate = if_dark ^ if_lit; // copy or invert
+        const std::uint64_t flip = Bits::prefix_xor(if_dark & ~if_lit) ^ flip_before_;
+        const std::uint64_t generate = ~propagate & (if_dark ^ flip);
         const unsigned __int128 sum =
-            static_cast<unsigned __int128>(generate | propagate) + generate + carry;
-        const std::uint64_t t = generate | (propagate & ~static_cast<std::uint64_t>(sum));
-        const std::uint64_t lit = t ^ flip;
-        left[w] = lit << 1 | lit_before;
-        carry = static_cast<std::uint64_t>(sum >> kCellsPerWord);
-        flip_before = static_cast<std::uint64_t>(static_cast<std::int64_t>(flip) >> 63);
-        lit_before = lit >> (kCellsPerWord - 1);
+            static_cast<unsigned __int128>(generate | propagate) + generate + carry_;
+        const std::uint64_t carries_in = static_cast<std::uint64_t>(sum) ^ propagate;
+        const std::uint64_t left = carries_in ^ (flip << 1 | (flip_before_ & 1));
+        carry_ = static_cast<std::uint64_t>(sum >> kCellsPerWord);
+        flip_before_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(flip) >> 63);
+        return left;
     }
-}
+
+  private:
+    std::uint64_t flip_before_ = 0; // all ones when the inverts so far are odd
+    std::uint64_t carry_;           // t of the cell before the word
+};
 
 } // namespace ca32k::row_engine

@@ -181,10 +181,10 @@ template <class Lanes> struct RowKernel {
             const std::uint16_t* row = framebuffer_row_near_screen(y) + first;
             for (int c = 0; c < count; c += kLanes) {
                 const V p = load(row + (c + kLanes <= count ? c : count - kLanes));
-                odd |= (p ^ (p >> 5)) & 0x03FF; // red against green, green against blue
+                odd |= p ^ (p >> 5); // in bits 0-9: red against green, green against blue
             }
         }
-        const V differs = (V)(odd != 0);
+        const V differs = (V)((odd & 0x03FF) != 0);
         return Lanes::sign_bits(differs, differs) == 0;
     }
 
@@ -218,10 +218,35 @@ template <class Lanes> struct RowKernel {
         return Lanes::sign_bits((a & mask) + to_top, (b & mask) + to_top);
     }
 
+    // Step 3 for the cells from `c` on (column x): each channel of each cell from the colour
+    // for its left neighbour dark or lit (the chain's answers for these cells in `red`,
+    // `green` and `blue`, or `blue` alone in grey), stored with its mirror images.
+    template <Rendering R>
+    [[gnu::always_inline]] static void pick_and_store(const Row& row, int c, std::uint16_t red,
+                                                      std::uint16_t green, std::uint16_t blue,
+                                                      int x, int mirror_x, std::uint16_t* out,
+                                                      std::uint16_t* out_mirror) {
+        V pick;
+        if constexpr (R == Rendering::colour) {
+            pick = (lanes_of(red) & kChannelMask[0]) | (lanes_of(green) & kChannelMask[1]) |
+                   (lanes_of(blue) & kChannelMask[2]);
+        } else {
+            (void)red;
+            (void)green;
+            pick = lanes_of(blue);
+        }
+        const V value = load(row.if_dark + c) ^ (load(row.lit_differs + c) & pick);
+        const int x_mirror = mirror_x - x - (kLanes - 1);
+        const V mirrored = Lanes::reversed(value);
+        store(out + x, value);
+        store(out + x_mirror, mirrored);
+        store(out_mirror + x, value);
+        store(out_mirror + x_mirror, mirrored);
+    }
+
     template <Rendering R, bool LeftTwice>
     [[gnu::flatten]] static void row_pass(const RowWindow& w, int y, Row& row) {
         constexpr bool colour = R == Rendering::colour;
-        constexpr int first_chain = colour ? 0 : kGreyChain;
         const int cells = w.xc - w.xs; // xs to xc - 1
         const std::uint16_t* above = framebuffer_row_near_screen(y - 1) + w.xs;
         const std::uint16_t* here = framebuffer_row_near_screen(y) + w.xs;
@@ -241,8 +266,18 @@ template <class Lanes> struct RowKernel {
             }
         }
 
-        // Step 1, a word of bits at a time, kept in registers (channels written out, so that
-        // no compiler leaves them in memory).
+        // The first cell, where its left neighbour is not simply the chain's bit, computed
+        // before anything of the row is stored.
+        constexpr bool maybe_first_apart = LeftTwice || R == Rendering::grey_of_colour;
+        const std::uint16_t first = maybe_first_apart ? reference_value(w.xs, y) : 0;
+
+        // The chains start from the real pixel left of the window (in grey all channels alike).
+        Chain<Lanes> red(lit_in(here[-1], 0));
+        Chain<Lanes> green(lit_in(here[-1], 1));
+        Chain<Lanes> blue(lit_in(here[-1], 2));
+
+        // Step 1, a word of bits at a time, kept in registers while they are gathered (the
+        // channels written out, so that no compiler leaves them in memory).
         for (int word_start = 0; word_start < cells; word_start += kCellsPerWord) {
             std::uint64_t red_if_dark = 0;
             std::uint64_t red_if_lit = 0;
@@ -281,48 +316,49 @@ template <class Lanes> struct RowKernel {
             row.lit_if_dark[2][word] = blue_if_dark;
             row.lit_if_lit[2][word] = blue_if_lit;
         }
-
-        // The first cell where its left neighbour is not simply the chain's bit.
-        if (LeftTwice || R == Rendering::grey_of_colour) {
-            const std::uint16_t first = reference_value(w.xs, y);
+        if (maybe_first_apart) {
             row.if_dark[0] = first;
             row.lit_differs[0] = 0;
-            for (int ch = first_chain; ch < kChannels; ++ch) {
+            for (int ch = 0; ch < kChannels; ++ch) {
                 const std::uint64_t bit = lit_in(first, ch) ? 1 : 0;
                 row.lit_if_dark[ch][0] = (row.lit_if_dark[ch][0] & ~std::uint64_t{1}) | bit;
                 row.lit_if_lit[ch][0] = (row.lit_if_lit[ch][0] & ~std::uint64_t{1}) | bit;
             }
         }
 
-        // Step 2, from the real pixel left of the window (its channels; in grey all alike).
-        const int words = (cells + kCellsPerWord - 1) / kCellsPerWord;
-        for (int ch = first_chain; ch < kChannels; ++ch) {
-            solve_chain<Lanes>(row.lit_if_dark[ch], row.lit_if_lit[ch], words, lit_in(here[-1], ch),
-                               row.left[ch]);
-        }
-
-        // Step 3; a last vector that would pass column xc - 1 is moved left to end there (its
-        // cells overlap the one before, with the same colours).
+        // Steps 2 and 3 a word at a time: the chain's scalar work for a word overlaps the
+        // vector work of storing the word before.
         std::uint16_t* out = framebuffer_row_near_screen(y);
         std::uint16_t* out_mirror = framebuffer_row_near_screen(w.mirror_y - y);
-        for (int step = 0; step < cells; step += kLanes) {
-            const int c = step + kLanes <= cells ? step : cells - kLanes;
-            V pick;
+        for (int word_start = 0; word_start < cells; word_start += kCellsPerWord) {
+            const int word = word_start / kCellsPerWord;
+            const int word_end =
+                word_start + kCellsPerWord < cells ? word_start + kCellsPerWord : cells;
+            std::uint64_t red_left = 0;
+            std::uint64_t green_left = 0;
             if constexpr (colour) {
-                pick = (lanes_of(bits_at(row.left[0], c)) & kChannelMask[0]) |
-                       (lanes_of(bits_at(row.left[1], c)) & kChannelMask[1]) |
-                       (lanes_of(bits_at(row.left[2], c)) & kChannelMask[2]);
-            } else {
-                pick = lanes_of(bits_at(row.left[kGreyChain], c));
+                red_left = red.next(row.lit_if_dark[0][word], row.lit_if_lit[0][word]);
+                green_left = green.next(row.lit_if_dark[1][word], row.lit_if_lit[1][word]);
             }
-            const V value = load(row.if_dark + c) ^ (load(row.lit_differs + c) & pick);
-            const int x = w.xs + c;
-            const int x_mirror = w.mirror_x - x - (kLanes - 1);
-            const V mirrored = Lanes::reversed(value);
-            store(out + x, value);
-            store(out + x_mirror, mirrored);
-            store(out_mirror + x, value);
-            store(out_mirror + x_mirror, mirrored);
+            const std::uint64_t blue_left =
+                blue.next(row.lit_if_dark[2][word], row.lit_if_lit[2][word]);
+            row.left[0][word] = red_left;
+            row.left[1][word] = green_left;
+            row.left[2][word] = blue_left;
+            for (int c = word_start; c + kLanes <= word_end; c += kLanes) {
+                const int shift = c - word_start;
+                pick_and_store<R>(row, c, static_cast<std::uint16_t>(red_left >> shift),
+                                  static_cast<std::uint16_t>(green_left >> shift),
+                                  static_cast<std::uint16_t>(blue_left >> shift), w.xs + c,
+                                  w.mirror_x, out, out_mirror);
+            }
+        }
+        // A last vector that would pass column xc - 1 is moved left to end there (its cells
+        // overlap the one before, with the same colours).
+        if (cells % kLanes != 0) {
+            const int c = cells - kLanes;
+            pick_and_store<R>(row, c, bits_at(row.left[0], c), bits_at(row.left[1], c),
+                              bits_at(row.left[2], c), w.xs + c, w.mirror_x, out, out_mirror);
         }
 
         reference_cell(w.xc, y);
