@@ -90,13 +90,17 @@ template <class Lanes> struct RowKernel {
     // answer, whether its left neighbour ends lit.
     struct Row {
         alignas(sizeof(V)) std::uint16_t above_and_below[kScratch];
-        alignas(sizeof(V)) std::uint16_t beside[kScratch];
+        alignas(sizeof(V)) std::uint16_t beside[2][kScratch];
         alignas(sizeof(V)) std::uint16_t left_again[kScratch];
         alignas(sizeof(V)) std::uint16_t if_dark[kMaxRowCells];
         alignas(sizeof(V)) std::uint16_t lit_differs[kMaxRowCells];
         std::uint64_t lit_if_dark[kChannels][kWords];
         std::uint64_t lit_if_lit[kChannels][kWords];
         std::uint64_t left[kChannels][kWords];
+        // The row below, as it stood, is the next pass's own row: its lit channels are kept for
+        // it in the other `beside` (`beside_of_row` names the row they are of, -2 for none).
+        int beside_now = 0;
+        int beside_of_row = -2;
     };
 
     [[gnu::always_inline]] static V load(const std::uint16_t* pixels) {
@@ -115,12 +119,6 @@ template <class Lanes> struct RowKernel {
     // Lit channels as 1 in bits 0, 5 and 10, the fields in which counts are kept: each count of
     // up to 8 in bits 0-3 (blue), 5-8 (green) and 10-13 (red).
     [[gnu::always_inline]] static V lit_ones(V p) { return lit_tops(p) >> 4; }
-    // The same for two pixels summed: each sum of tops (0, 16 or 32 at bit 4) ends in bit 5, the
-    // bottom of the next field, which is free as long as it is not yet shifted down.
-    [[gnu::always_inline]] static V lit_ones_of_two(V p, V q) {
-        return (lit_tops(p) + lit_tops(q)) >> 4;
-    }
-
     // Bit 4 of each channel whose count is neither 2 nor 3: those are the counts whose bits 1-3
     // are 001, so after the XOR those bits are 0 exactly for them, and adding 14 (at most
     // 12 + 14 = 26) carries into bit 4 for all others.
@@ -191,11 +189,12 @@ template <class Lanes> struct RowKernel {
     // Step 1 for the vector of cells from `c` on: the colours for a dark and a lit left
     // neighbour, which adds `left_ones` (1, or 2 where it counts twice, in each channel).
     template <Rendering R, bool LeftTwice>
-    [[gnu::always_inline]] static void outcomes(const Row& row, const std::uint16_t* here, int c,
-                                                V left_ones, V& if_dark, V& if_lit) {
+    [[gnu::always_inline]] static void outcomes(const Row& row, const std::uint16_t* beside,
+                                                const std::uint16_t* here, int c, V left_ones,
+                                                V& if_dark, V& if_lit) {
         // Element c + 1 of the scratch is column xs + c.
         V counts = load(row.above_and_below + c) + load(row.above_and_below + c + 1) +
-                   load(row.above_and_below + c + 2) + load(row.beside + c + 2);
+                   load(row.above_and_below + c + 2) + load(beside + c + 2);
         if constexpr (LeftTwice) {
             counts -= load(row.left_again + c);
         }
@@ -254,18 +253,30 @@ template <class Lanes> struct RowKernel {
         const bool above_left_is_left = y == w.yc; // else below left, in row yc - 1
         const V left_ones = splat(LeftTwice ? 0x0842 : 0x0421);
 
-        // The lit neighbours of every column, from xs - 1 to past the last step.
+        // The lit neighbours of every column, from xs - 1 to past the last step. The row's own
+        // ones are those the previous pass found below it, unless that pass wrote the row (pass
+        // yc - 1 writes row yc).
         const int steps_end = (cells + kStep - 1) / kStep * kStep;
-        for (int j = 0; j < steps_end + 2; j += kLanes) {
-            const V up = load(above + j - 1);
-            const V down = load(below + j - 1);
-            store(row.above_and_below + j, lit_ones_of_two(up, down));
-            store(row.beside + j, lit_ones(load(here + j - 1)));
-            if constexpr (LeftTwice) {
-                store(row.left_again + j, lit_ones(above_left_is_left ? up : down));
+        std::uint16_t* beside = row.beside[row.beside_now];
+        std::uint16_t* beside_next = row.beside[1 - row.beside_now];
+        if (row.beside_of_row != y) {
+            for (int j = 0; j < steps_end + 2; j += kLanes) {
+                store(beside + j, lit_ones(load(here + j - 1)));
             }
         }
-
+        for (int j = 0; j < steps_end + 2; j += kLanes) {
+            const V up = lit_tops(load(above + j - 1));
+            const V down = lit_tops(load(below + j - 1));
+            // Each sum of two tops (0, 16 or 32 at bit 4) ends in bit 5, the bottom of the next
+            // field, which is free until it is shifted down.
+            store(row.above_and_below + j, (up + down) >> 4);
+            store(beside_next + j, down >> 4);
+            if constexpr (LeftTwice) {
+                store(row.left_again + j, (above_left_is_left ? up : down) >> 4);
+            }
+        }
+        row.beside_now = 1 - row.beside_now;
+        row.beside_of_row = y + 1 != w.yc ? y + 1 : -2;
         // The first cell, where its left neighbour is not simply the chain's bit, computed
         // before anything of the row is stored.
         constexpr bool maybe_first_apart = LeftTwice || R == Rendering::grey_of_colour;
@@ -292,8 +303,8 @@ template <class Lanes> struct RowKernel {
                 V lit0;
                 V dark1;
                 V lit1;
-                outcomes<R, LeftTwice>(row, here, c, left_ones, dark0, lit0);
-                outcomes<R, LeftTwice>(row, here, c + kLanes, left_ones, dark1, lit1);
+                outcomes<R, LeftTwice>(row, beside, here, c, left_ones, dark0, lit0);
+                outcomes<R, LeftTwice>(row, beside, here, c + kLanes, left_ones, dark1, lit1);
                 store(row.if_dark + c, dark0);
                 store(row.if_dark + c + kLanes, dark1);
                 store(row.lit_differs + c, dark0 ^ lit0);
