@@ -244,7 +244,8 @@ template <class Lanes> struct RowKernel {
     }
 
     template <Rendering R, bool LeftTwice>
-    [[gnu::flatten]] static void row_pass(const RowWindow& w, int y, Row& row) {
+    [[gnu::flatten]] static void row_pass(const RowWindow& window, int y, Row& row) {
+        const RowWindow w = window; // a copy, which no store into the screen can be taken to change
         constexpr bool colour = R == Rendering::colour;
         const int cells = w.xc - w.xs; // xs to xc - 1
         const std::uint16_t* above = framebuffer_row_near_screen(y - 1) + w.xs;
