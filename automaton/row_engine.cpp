@@ -5,7 +5,6 @@
 #include "automaton/rule.h"
 #include "control/globals.h"
 #include "display/graphics_layer.h"
-#include "display/mirrored_plot.h"
 #include "platform/sweep_setting.h"
 
 #include <cstdint>
@@ -37,8 +36,13 @@ std::uint16_t reference_value(int x, int y) {
     return filter.pixel[kCentreCell].color;
 }
 
-void reference_cell(int x, int y) {
-    plot4_through<NearScreenAccess>(x, y, reference_value(x, y));
+std::uint16_t reference_value_of(const std::uint16_t (&neighbourhood)[9]) {
+    FILTER filter;
+    for (int k = 0; k < 9; ++k) {
+        filter.pixel[k].color = neighbourhood[k];
+    }
+    apply_rules(&filter);
+    return filter.pixel[kCentreCell].color;
 }
 
 } // namespace row_engine

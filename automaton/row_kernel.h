@@ -217,14 +217,12 @@ template <class Lanes> struct RowKernel {
         return Lanes::sign_bits((a & mask) + to_top, (b & mask) + to_top);
     }
 
-    // Step 3 for the cells from `c` on (column x): each channel of each cell from the colour
-    // for its left neighbour dark or lit (the chain's answers for these cells in `red`,
-    // `green` and `blue`, or `blue` alone in grey), stored with its mirror images.
+    // Step 3 for the cells from `c` on: each channel of each cell from the colour for its left
+    // neighbour dark or lit (the chain's answers for these cells in `red`, `green` and `blue`,
+    // or `blue` alone in grey).
     template <Rendering R>
-    [[gnu::always_inline]] static void pick_and_store(const Row& row, int c, std::uint16_t red,
-                                                      std::uint16_t green, std::uint16_t blue,
-                                                      int x, int mirror_x, std::uint16_t* out,
-                                                      std::uint16_t* out_mirror) {
+    [[gnu::always_inline]] static V picked(const Row& row, int c, std::uint16_t red,
+                                           std::uint16_t green, std::uint16_t blue) {
         V pick;
         if constexpr (R == Rendering::colour) {
             pick = (lanes_of(red) & kChannelMask[0]) | (lanes_of(green) & kChannelMask[1]) |
@@ -234,7 +232,13 @@ template <class Lanes> struct RowKernel {
             (void)green;
             pick = lanes_of(blue);
         }
-        const V value = load(row.if_dark + c) ^ (load(row.lit_differs + c) & pick);
+        return load(row.if_dark + c) ^ (load(row.lit_differs + c) & pick);
+    }
+
+    // The colours of the cells from column x on, stored with their mirror images.
+    [[gnu::always_inline]] static void store_mirrored(V value, int x, int mirror_x,
+                                                      std::uint16_t* out,
+                                                      std::uint16_t* out_mirror) {
         const int x_mirror = mirror_x - x - (kLanes - 1);
         const V mirrored = Lanes::reversed(value);
         store(out + x, value);
@@ -339,9 +343,12 @@ template <class Lanes> struct RowKernel {
         }
 
         // Steps 2 and 3 a word at a time: the chain's scalar work for a word overlaps the
-        // vector work of storing the word before.
+        // vector work of storing the word before. The vector that ends at cell xc - 1 is kept
+        // back for column xc.
         std::uint16_t* out = framebuffer_row_near_screen(y);
         std::uint16_t* out_mirror = framebuffer_row_near_screen(w.mirror_y - y);
+        const int last_start = cells - kLanes;
+        V last{};
         for (int word_start = 0; word_start < cells; word_start += kCellsPerWord) {
             const int word = word_start / kCellsPerWord;
             const int word_end =
@@ -359,21 +366,45 @@ template <class Lanes> struct RowKernel {
             row.left[2][word] = blue_left;
             for (int c = word_start; c + kLanes <= word_end; c += kLanes) {
                 const int shift = c - word_start;
-                pick_and_store<R>(row, c, static_cast<std::uint16_t>(red_left >> shift),
-                                  static_cast<std::uint16_t>(green_left >> shift),
-                                  static_cast<std::uint16_t>(blue_left >> shift), w.xs + c,
-                                  w.mirror_x, out, out_mirror);
+                const V value = picked<R>(row, c, static_cast<std::uint16_t>(red_left >> shift),
+                                          static_cast<std::uint16_t>(green_left >> shift),
+                                          static_cast<std::uint16_t>(blue_left >> shift));
+                if (c == last_start) {
+                    last = value;
+                } else {
+                    store_mirrored(value, w.xs + c, w.mirror_x, out, out_mirror);
+                }
             }
         }
         // A last vector that would pass column xc - 1 is moved left to end there (its cells
         // overlap the one before, with the same colours).
         if (cells % kLanes != 0) {
-            const int c = cells - kLanes;
-            pick_and_store<R>(row, c, bits_at(row.left[0], c), bits_at(row.left[1], c),
-                              bits_at(row.left[2], c), w.xs + c, w.mirror_x, out, out_mirror);
+            last = picked<R>(row, last_start, bits_at(row.left[0], last_start),
+                             bits_at(row.left[1], last_start), bits_at(row.left[2], last_start));
         }
 
-        reference_cell(w.xc, y);
+        // Column xc, by the per-cell sweep's own rule, from what its reads find there now: in
+        // its own row the colours just computed for xc - 1 (at xc - 1 and, mirrored, at xc) and
+        // for xc - 2 (mirrored to xc + 1); so too in row yc - 1 (row yc - 1 wrote them into row
+        // yc below it) and in row yc (into row yc - 1 above it); elsewhere the screen, as the
+        // row above left it or as it was. Its plot4 writes xc and, mirrored, xc - 1 in this row
+        // and the mirror row: that is the last vector with its last cell replaced, stored now.
+        // (Taken from registers and stored as vectors rather than read back and written pixel by
+        // pixel, which would make the next row's reads wait for the stores.)
+        const std::uint16_t at_centre = last[kLanes - 1]; // cell xc - 1
+        const std::uint16_t beyond = last[kLanes - 2];    // cell xc - 2, mirrored to xc + 1
+        const std::uint16_t* row_above = framebuffer_row_near_screen(y - 1) + w.xc;
+        const std::uint16_t* row_below = framebuffer_row_near_screen(y + 1) + w.xc;
+        const bool below_new = y == w.yc - 1;
+        const bool above_new = y == w.yc;
+        const std::uint16_t neighbourhood[9] = {
+            below_new ? at_centre : row_below[-1], below_new ? at_centre : row_below[0],
+            below_new ? beyond : row_below[1],     at_centre,
+            at_centre,                             beyond,
+            above_new ? at_centre : row_above[-1], above_new ? at_centre : row_above[0],
+            above_new ? beyond : row_above[1]};
+        last[kLanes - 1] = reference_value_of(neighbourhood);
+        store_mirrored(last, w.xs + last_start, w.mirror_x, out, out_mirror);
     }
 
     template <Rendering R> static void rows(const RowWindow& w) {
