@@ -236,9 +236,8 @@ template <class Lanes> struct RowKernel {
     }
 
     // The colours of the cells from column x on, stored with their mirror images.
-    [[gnu::always_inline]] static void store_mirrored(V value, int x, int mirror_x,
-                                                      std::uint16_t* out,
-                                                      std::uint16_t* out_mirror) {
+    [[gnu::always_inline]] static void
+    store_mirrored(V value, int x, int mirror_x, std::uint16_t* out, std::uint16_t* out_mirror) {
         const int x_mirror = mirror_x - x - (kLanes - 1);
         const V mirrored = Lanes::reversed(value);
         store(out + x, value);
@@ -397,12 +396,15 @@ template <class Lanes> struct RowKernel {
         const std::uint16_t* row_below = framebuffer_row_near_screen(y + 1) + w.xc;
         const bool below_new = y == w.yc - 1;
         const bool above_new = y == w.yc;
-        const std::uint16_t neighbourhood[9] = {
-            below_new ? at_centre : row_below[-1], below_new ? at_centre : row_below[0],
-            below_new ? beyond : row_below[1],     at_centre,
-            at_centre,                             beyond,
-            above_new ? at_centre : row_above[-1], above_new ? at_centre : row_above[0],
-            above_new ? beyond : row_above[1]};
+        const std::uint16_t neighbourhood[9] = {below_new ? at_centre : row_below[-1],
+                                                below_new ? at_centre : row_below[0],
+                                                below_new ? beyond : row_below[1],
+                                                at_centre,
+                                                at_centre,
+                                                beyond,
+                                                above_new ? at_centre : row_above[-1],
+                                                above_new ? at_centre : row_above[0],
+                                                above_new ? beyond : row_above[1]};
         last[kLanes - 1] = reference_value_of(neighbourhood);
         store_mirrored(last, w.xs + last_start, w.mirror_x, out, out_mirror);
     }
