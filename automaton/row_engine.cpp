@@ -17,7 +17,7 @@
 #elif defined(__x86_64__)
 #define CA32K_ENGINE_FOR_AVX2 1
 #define CA32K_ENGINE_FOR_WASM 0
-#elif defined(__wasm_simd128__)
+#elif defined(__wasm__)
 #define CA32K_ENGINE_FOR_AVX2 0
 #define CA32K_ENGINE_FOR_WASM 1
 #else
