@@ -36,15 +36,6 @@ std::uint16_t reference_value(int x, int y) {
     return filter.pixel[kCentreCell].color;
 }
 
-std::uint16_t reference_value_of(const std::uint16_t (&neighbourhood)[9]) {
-    FILTER filter;
-    for (int k = 0; k < 9; ++k) {
-        filter.pixel[k].color = neighbourhood[k];
-    }
-    apply_rules(&filter);
-    return filter.pixel[kCentreCell].color;
-}
-
 } // namespace row_engine
 
 namespace {

@@ -2,7 +2,9 @@
 // compiled for AVX2, and row_engine.cpp calls into it only on a CPU that has AVX2.
 #if defined(__x86_64__) && !defined(CA32K_NO_ROW_ENGINE) && !defined(CA32K_KERNEL_TRACE)
 
+#include "automaton/filter.h"
 #include "automaton/row_sweep.h"
+#include "automaton/rule.h"
 #include "platform/graphics.h"
 
 #include <cstdint>

@@ -46,8 +46,10 @@
 // whose left neighbour is then grey except at column xs, which is computed first, as above.
 #pragma once
 
+#include "automaton/filter.h"
 #include "automaton/row_chain.h"
 #include "automaton/row_sweep.h"
+#include "automaton/rule.h"
 #include "platform/graphics.h"
 
 #include <cstdint>
@@ -396,16 +398,19 @@ template <class Lanes> struct RowKernel {
         const std::uint16_t* row_below = framebuffer_row_near_screen(y + 1) + w.xc;
         const bool below_new = y == w.yc - 1;
         const bool above_new = y == w.yc;
-        const std::uint16_t neighbourhood[9] = {below_new ? at_centre : row_below[-1],
-                                                below_new ? at_centre : row_below[0],
-                                                below_new ? beyond : row_below[1],
-                                                at_centre,
-                                                at_centre,
-                                                beyond,
-                                                above_new ? at_centre : row_above[-1],
-                                                above_new ? at_centre : row_above[0],
-                                                above_new ? beyond : row_above[1]};
-        last[kLanes - 1] = reference_value_of(neighbourhood);
+        // In FILTER order: the row below, the row itself, the row above, each from the left.
+        FILTER neighbourhood;
+        neighbourhood.pixel[0].color = below_new ? at_centre : row_below[-1];
+        neighbourhood.pixel[1].color = below_new ? at_centre : row_below[0];
+        neighbourhood.pixel[2].color = below_new ? beyond : row_below[1];
+        neighbourhood.pixel[3].color = at_centre;
+        neighbourhood.pixel[4].color = at_centre;
+        neighbourhood.pixel[5].color = beyond;
+        neighbourhood.pixel[6].color = above_new ? at_centre : row_above[-1];
+        neighbourhood.pixel[7].color = above_new ? at_centre : row_above[0];
+        neighbourhood.pixel[8].color = above_new ? beyond : row_above[1];
+        apply_rules(&neighbourhood);
+        last[kLanes - 1] = neighbourhood.pixel[kCentreCell].color;
         store_mirrored(last, w.xs + last_start, w.mirror_x, out, out_mirror);
     }
 

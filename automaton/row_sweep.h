@@ -26,9 +26,6 @@ constexpr int kMinimumCells = 16;
 // the reference sweep makes them), defined in row_engine.cpp outside any instruction-set region.
 // The new colour of (x, y) from the screen as it stands, written nowhere:
 std::uint16_t reference_value(int x, int y);
-// The new colour of a cell from its nine neighbourhood colours (in FILTER order: the row below,
-// its own row, the row above, each from the left):
-std::uint16_t reference_value_of(const std::uint16_t (&neighbourhood)[9]);
 
 // One generation of the window, `grey` as grayscale is set. Each is defined only where its
 // instruction set is built, and called only where the CPU has it.
