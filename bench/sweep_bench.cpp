@@ -4,9 +4,9 @@
 #include "bench/bench_screen.h"
 
 #include "automaton/filter.h"
+#include "automaton/row_engine.h"
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
-#include "automaton/row_engine.h"
 #include "platform/keyboard.h"
 #include "platform/sweep_setting.h"
 
