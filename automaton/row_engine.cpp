@@ -38,6 +38,8 @@ std::uint16_t reference_value(int x, int y) {
 
 } // namespace row_engine
 
+#if CA32K_ENGINE_FOR_AVX2 || CA32K_ENGINE_FOR_WASM
+
 namespace {
 
 using row_engine::RowWindow;
@@ -49,10 +51,8 @@ SweepFunction engine_for_this_cpu() {
     static const bool has_avx2 =
         __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("pclmul") != 0;
     return has_avx2 ? row_engine::sweep_avx2 : nullptr;
-#elif CA32K_ENGINE_FOR_WASM
-    return row_engine::sweep_wasm_simd;
 #else
-    return nullptr;
+    return row_engine::sweep_wasm_simd;
 #endif
 }
 
@@ -65,8 +65,7 @@ bool covers(int xs, int ys, int xc, int yc) {
     const int cells = xc - xs; // in each row, besides column xc
     return maxcolors >= kHighestColor && maxx == width - 1 && maxy == height - 1 && maxx % 2 == 1 &&
            maxy % 2 == 1 && xc == maxx / 2 + 1 && yc == maxy / 2 + 1 && xs >= 0 && ys >= 0 &&
-           ys <= yc && cells >= row_engine::kMinimumCells &&
-           cells <= row_engine::kMaxRowCells - 2 * row_engine::kMinimumCells;
+           ys <= yc && cells >= row_engine::kMinimumCells && cells <= row_engine::kMaximumCells;
 }
 
 } // namespace
@@ -83,5 +82,17 @@ bool row_engine_sweep(int xs, int ys, int xc, int yc) {
     engine(RowWindow{xs, ys, xc, yc, maxx, maxy}, grayscale != 0);
     return true;
 }
+
+#else
+
+bool row_engine_available() {
+    return false;
+}
+
+bool row_engine_sweep(int /*xs*/, int /*ys*/, int /*xc*/, int /*yc*/) {
+    return false;
+}
+
+#endif
 
 } // namespace ca32k

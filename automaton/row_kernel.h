@@ -76,6 +76,9 @@ template <class Lanes> struct RowKernel {
     static constexpr int kScratch = kMaxRowCells + kStep;
     static_assert(kCellsPerWord % kStep == 0 && kMaxRowCells % kCellsPerWord == 0);
     static_assert(kMinimumCells >= kLanes && kLanes % 8 == 0);
+    // The last step's two vectors and the two columns past it stay inside the scratch.
+    static_assert((kMaximumCells + kStep - 1) / kStep * kStep + 2 + kLanes <= kScratch &&
+                  (kMaximumCells + kStep - 1) / kStep * kStep <= kMaxRowCells);
 
     // The channels: 0 red, 1 green, 2 blue. Grey chains use blue for all three.
     static constexpr int kChannels = 3;
@@ -325,6 +328,20 @@ template <class Lanes> struct RowKernel {
                 blue_if_dark |= std::uint64_t{nonzero_bits(dark0, dark1, 2)} << shift;
                 blue_if_lit |= std::uint64_t{nonzero_bits(lit0, lit1, 2)} << shift;
             }
+            if (maybe_first_apart && word_start == 0) {
+                // The first cell is fixed: the same colour and lit bits for either neighbour.
+                row.if_dark[0] = first;
+                row.lit_differs[0] = 0;
+                const auto set_first = [](std::uint64_t& bits, bool lit) {
+                    bits = (bits & ~std::uint64_t{1}) | (lit ? 1 : 0);
+                };
+                set_first(red_if_dark, lit_in(first, 0));
+                set_first(red_if_lit, lit_in(first, 0));
+                set_first(green_if_dark, lit_in(first, 1));
+                set_first(green_if_lit, lit_in(first, 1));
+                set_first(blue_if_dark, lit_in(first, 2));
+                set_first(blue_if_lit, lit_in(first, 2));
+            }
             const int word = word_start / kCellsPerWord;
             row.lit_if_dark[0][word] = red_if_dark;
             row.lit_if_lit[0][word] = red_if_lit;
@@ -332,15 +349,6 @@ template <class Lanes> struct RowKernel {
             row.lit_if_lit[1][word] = green_if_lit;
             row.lit_if_dark[2][word] = blue_if_dark;
             row.lit_if_lit[2][word] = blue_if_lit;
-        }
-        if (maybe_first_apart) {
-            row.if_dark[0] = first;
-            row.lit_differs[0] = 0;
-            for (int ch = 0; ch < kChannels; ++ch) {
-                const std::uint64_t bit = lit_in(first, ch) ? 1 : 0;
-                row.lit_if_dark[ch][0] = (row.lit_if_dark[ch][0] & ~std::uint64_t{1}) | bit;
-                row.lit_if_lit[ch][0] = (row.lit_if_lit[ch][0] & ~std::uint64_t{1}) | bit;
-            }
         }
 
         // Steps 2 and 3 a word at a time: the chain's scalar work for a word overlaps the

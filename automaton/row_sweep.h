@@ -18,9 +18,12 @@ struct RowWindow {
     int mirror_y;
 };
 
-// Cells xs to xc - 1 of a row are computed together; at most this many, at least the minimum.
+// Cells xs to xc - 1 of a row are computed together: at least kMinimumCells (a vector's worth)
+// and at most kMaximumCells (401 at 800x600), for which the scratch holds kMaxRowCells, room for
+// a whole last step of two vectors past them.
 constexpr int kMaxRowCells = 448;
 constexpr int kMinimumCells = 16;
+constexpr int kMaximumCells = 416;
 
 // The cells a row leaves to the per-cell sweep's own code (fill_filter, apply_rules, plot4, as
 // the reference sweep makes them), defined in row_engine.cpp outside any instruction-set region.
