@@ -3,6 +3,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot.h"
+#include "platform/sdl/scale_setting.h"
 #include "platform/sdl/screensaver_window.h"
 #include "platform/sdl/sdl_window_thread.h"
 #include "platform/sdl/window_handover.h"
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace ca32k {
@@ -27,7 +30,8 @@ class SdlDevice final : public Device {
         : width_(width), height_(height), window_(width, height, handover_) {}
 
     // grOk, or the error for initgraph.
-    int open(std::uint32_t screensaver_window) {
+    int open(std::uint32_t screensaver_window, const ScaleSetting& scale) {
+        window_.set_scale(scale);
         const int error = window_.open(screensaver_window);
         next_refresh_ = Clock::now(); // the first poll presents
         return error;
@@ -108,8 +112,16 @@ std::unique_ptr<Device> open_sdl_device(int width, int height, int& error) {
         error = grInvalidMode;
         return nullptr;
     }
+    std::string message;
+    const std::optional<ScaleSetting> scale =
+        parse_scale_setting(std::getenv("CA32K_SCALE"), message);
+    if (!scale) {
+        std::fprintf(stderr, "ca32k: %s\n", message.c_str());
+        error = grNotDetected;
+        return nullptr;
+    }
     auto device = std::make_unique<SdlDevice>(width, height);
-    error = device->open(saver.id);
+    error = device->open(saver.id, *scale);
     if (error != grOk) {
         return nullptr;
     }

@@ -79,6 +79,19 @@ TEST(Program, AValidChoiceGoesOnToGraphicsStartUp) {
     }
 }
 
+// Of /V only the low 16 bits count: all ones is -1, which asks, as no /V does. The menu and the
+// messages after it go to standard output, here a pipe.
+TEST(Program, AModeOfAllOnesBringsUpTheMenu) {
+    for (const char* argument : {"/V-1", "/V65535", "/V131071", "/V99999999999"}) {
+        const auto answered = run_ca32k({argument}, "2\n");
+        EXPECT_EQ(answered.exit_code, 1) << argument;
+        EXPECT_EQ(answered.out, kMenu + kNoHardware) << argument;
+        const auto refused = run_ca32k({argument}, "0\n");
+        EXPECT_EQ(refused.exit_code, 255) << argument;
+        EXPECT_EQ(refused.out, kMenu) << argument;
+    }
+}
+
 TEST(Program, TheFailureWaitsForOneKeyAndLeavesTheRest) {
     const auto result = run_ca32k({"/V1"}, "xyz");
     EXPECT_EQ(result.exit_code, 1);

@@ -158,6 +158,18 @@ std::optional<WindowId> XSession::client_window_of(pid_t pid) {
     return std::nullopt;
 }
 
+WindowId XSession::root_window() {
+    return DefaultRootWindow(display_);
+}
+
+std::optional<std::vector<unsigned long>> XSession::frame_extents(WindowId window) {
+    auto extents = property(window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (extents && extents->size() != 4) {
+        extents.reset();
+    }
+    return extents;
+}
+
 std::optional<Geometry> XSession::geometry(WindowId window) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display_, window, &attributes) == 0) {
@@ -211,6 +223,16 @@ WindowId XSession::create_window(int width, int height) {
     XMapRaised(display_, window);
     XSync(display_, False);
     return window;
+}
+
+void XSession::resize_window(WindowId window, int width, int height) {
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+}
+
+void XSession::destroy_window(WindowId window) {
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
 }
 
 } // namespace ca32k::testing
