@@ -3,7 +3,8 @@
 // files includes this header inside a region compiled for its instruction set, after it has
 // included everything this header includes but row_chain.h (a template, compiled here), so that
 // no function of a shared header is compiled for the instruction set (a copy of it could end up
-// used on a CPU without it).
+// used on a CPU without it); the shared inline functions called here (apply_rules, the kernel's
+// row accessor) are then inlined into the region or called as they are.
 //
 // What it computes is exactly what the per-cell sweep computes: the same generation, in place,
 // row by row from the top, with every read seeing what the per-cell sweep's read sees at that
@@ -28,15 +29,18 @@
 //     colour for a left neighbour dark and for one lit in every channel. In colour each channel
 //     of the result takes its value from one of the two by that channel of the left neighbour.
 //  2. The chain: each cell ends lit or dark in a channel as the bit it receives decides, in one
-//     of four ways; row_chain.cpp solves it with a 64-bit addition per 64 cells and channel.
+//     of four ways; row_chain.h solves it with a 64-bit addition per 64 cells and channel.
 //  3. Every cell's colour, picked by its left neighbour's bits, stored as four blocks: the row
 //     and its mirror row, forwards, and both mirror images, reversed.
-// Then the cells the rows leave to the per-cell sweep's own code (reference_cell):
-//  - column xc: its own pixel and its right neighbour were just written, as the mirror images
-//    of columns xc - 1 and xc - 2. It is computed after the stores, from the screen, and its
-//    plot4 then overwrites column xc - 1, as in the per-cell order.
+// The cells whose reads differ, computed by the per-cell sweep's own rule (apply_rules) on the
+// nine colours its reads would find:
+//  - column xc: its own pixel and its right neighbour were written in this row, as the mirror
+//    images of columns xc - 1 and xc - 2 (in rows yc - 1 and yc the row below or above it too).
+//    It comes after the rest of the row, and its plot4 writes xc and, mirrored, xc - 1 again:
+//    so the vector that ends at xc - 1 is stored last, with its last cell replaced.
 //  - column xs in rows yc - 1 and yc: its second left copy is the real pixel of column xs - 1,
-//    not the left neighbour again; it is computed first, before anything of the row is stored.
+//    not the left neighbour again; it is computed first, before anything of the row is stored,
+//    and enters the chain as a cell that is the same either way.
 //
 // Grey: the rule averages the three updated channels. On a screen that is grey everywhere the
 // sweep reads (checked before each sweep: the window with the column and row around it, since
