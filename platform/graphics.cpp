@@ -3,6 +3,7 @@
 #include "platform/device.h"
 #include "platform/driver_image.h"
 #include "platform/keyboard.h"
+#include "platform/pace.h"
 #include "platform/sweep_setting.h"
 
 #include <cstring>
@@ -54,7 +55,7 @@ int start_driver(int mode) {
         return grInvalidMode;
     }
     if (!read_sweep_setting()) {
-        return grNotDetected;
+        return grError; // a bad setting, named by read_sweep_setting: no hardware is missing
     }
     keyboard_clear();
     int error = grNotDetected;
@@ -64,6 +65,7 @@ int start_driver(int mode) {
     if (device == nullptr) {
         return error;
     }
+    current_pace().restart(); // the first generation is due one period after the screen is up
     clear_screen();
     kernel::width = size.width;
     kernel::height = size.height;

@@ -1,12 +1,15 @@
 #include "platform/sdl/sdl_window_thread.h"
 
 #include "platform/graphics.h"
+#include "platform/pace.h"
+#include "platform/run_title.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/x11_window_check.h"
 #include "platform/sdl/x11_window_loss.h"
 #include "platform/sdl/x11_window_size.h"
 
 #include <cstdio>
+#include <pthread.h>
 #include <utility>
 
 namespace ca32k {
@@ -27,7 +30,8 @@ void report_sdl_error(const char* what) {
 } // namespace
 
 SdlWindowThread::SdlWindowThread(int width, int height, WindowHandover& handover)
-    : width_(width), height_(height), handover_(handover) {}
+    : width_(width), height_(height), seed_(title_seed()), rate_(current_pace().rate()),
+      handover_(handover) {}
 
 // The process may end from the window's own thread (a library calling exit() there): that
 // thread cannot wait for itself, and is ending anyway.
@@ -67,6 +71,7 @@ void SdlWindowThread::wake() {
 }
 
 void SdlWindowThread::run(std::uint32_t screensaver_window, std::promise<int> opened) {
+    pthread_setname_np(pthread_self(), "ca32k-window"); // for top and /proc/PID/task
     const int error = open_window(screensaver_window);
     if (error != grOk) {
         close_window();
@@ -88,7 +93,7 @@ void SdlWindowThread::run(std::uint32_t screensaver_window, std::promise<int> op
         }
         keys_.finish(key_outcomes_);
         act_on_keys();
-        if (handover_.take_frame(frame_)) {
+        if (handover_.take_frame(frame_, frame_generation_)) {
             needs_present_ = true;
         }
         show();
@@ -205,6 +210,18 @@ void SdlWindowThread::show() {
     }
     needs_present_ = false;
     presenter_.present(frame_.data());
+    update_title();
+}
+
+// Only a window of our own, and only where it has a title bar: not full screen.
+void SdlWindowThread::update_title() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (screensaver_ || full || frame_generation_ == titled_generation_) {
+        return;
+    }
+    titled_generation_ = frame_generation_;
+    SDL_SetWindowTitle(window_,
+                       run_title(width_, height_, seed_, frame_generation_, rate_).c_str());
 }
 
 void SdlWindowThread::handle(const SDL_Event& event) {

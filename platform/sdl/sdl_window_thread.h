@@ -55,9 +55,12 @@ class SdlWindowThread {
     void measure_refresh_interval();
     void toggle_full_screen();
     void fit_window_in_usable_area();
+    void update_title();
 
     const int width_;
     const int height_;
+    const int seed_;    // for the title
+    const double rate_; // for the title
     WindowHandover& handover_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
@@ -70,6 +73,8 @@ class SdlWindowThread {
     SDL_Renderer* renderer_ = nullptr;
     SdlPresenter presenter_;
     std::vector<std::uint16_t> frame_;
+    std::uint64_t frame_generation_ = 0;
+    std::uint64_t titled_generation_ = 0;
     bool needs_present_ = false;
     bool lost_ = false; // the window was destroyed from outside
     ScaleSetting scale_;

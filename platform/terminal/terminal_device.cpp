@@ -35,7 +35,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// Flat out, polls present at most 30 times a second, which keeps the terminal's share of the
+// run small; while the pace holds the program, a generation not yet shown is presented after
+// at least a 60th of a second, so that a paced run shows every generation up to 60 a second.
 constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 30);
+constexpr auto kPacedFrameInterval = std::chrono::microseconds(1'000'000 / 60);
 // Presenting takes the sweep's own thread. When that thread sweeps flat out (its processor time
 // since the last frame nearly all the time that has passed), frames come no more often than
 // keeps presenting to this share of the run; a paced run, idle between its sweeps, keeps the
@@ -69,6 +73,14 @@ constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 24;
 constexpr std::size_t kReadChunk = 256;
 constexpr int kMostReadsPerPoll = 16;
+
+timespec timespec_of(Clock::duration left) {
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::max(left, Clock::duration::zero()));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(nanoseconds);
+    return timespec{static_cast<time_t>(seconds.count()),
+                    static_cast<long>((nanoseconds - seconds).count())};
+}
 
 int wait_in_ms(Clock::duration left) {
     if (left <= Clock::duration::zero()) {
@@ -116,24 +128,38 @@ class TerminalDevice final : public Device {
         }
         if (now >= next_present_) {
             present_within_share(now);
+        } else {
+            unshown_ = true;
         }
     }
 
-    void wait_for_key() override {
-        present(Clock::now());
+    void wait_until(DeviceClock::time_point deadline) override {
         woken_ = false;
         while (!woken_ && !closing_) {
             Clock::time_point now = Clock::now();
-            int timeout = -1;
+            const Clock::time_point paced_present = last_present_ + kPacedFrameInterval;
+            if (unshown_ && !writer_.busy() && now >= paced_present) {
+                present(now);
+            }
+            if (now >= deadline) {
+                return;
+            }
+            Clock::time_point wake = deadline;
             if (waiting_for_escape()) {
-                timeout = wait_in_ms(last_input_ + escape_wait() - now);
+                wake = std::min(wake, last_input_ + escape_wait());
             }
             if (writer_.busy()) {
-                const int frame = wait_in_ms(kFrameInterval);
-                timeout = timeout < 0 ? frame : std::min(timeout, frame);
+                wake = std::min(wake, now + kFrameInterval);
+            } else if (unshown_) {
+                wake = std::min(wake, paced_present);
+            }
+            if (unshown_ && !graphics_settled_) { // the answers come as input, or never
+                wake = std::min(wake, opened_ + kGraphicsAnswerWait);
             }
             pollfd terminal{fd_, static_cast<short>(POLLIN | (writer_.busy() ? POLLOUT : 0)), 0};
-            const int ready = ::poll(&terminal, 1, timeout);
+            const timespec timeout = timespec_of(wake - now);
+            const bool forever = wake == DeviceClock::time_point::max();
+            const int ready = ::ppoll(&terminal, 1, forever ? nullptr : &timeout, nullptr);
             now = Clock::now();
             if (ready < 0) {
                 if (errno == EINTR) {
@@ -300,6 +326,7 @@ class TerminalDevice final : public Device {
         if (!graphics_settled_) {
             settle_graphics(now);
             if (!graphics_settled_) {
+                unshown_ = true;
                 return; // nothing drawn until the terminal has said what it can show
             }
         }
@@ -323,6 +350,8 @@ class TerminalDevice final : public Device {
             }
         }
         frame_dropped_ = false;
+        unshown_ = false;
+        last_present_ = now;
         frame_.clear();
         if (images_ && !layout_.too_small) {
             images_->present(image_layout_, cell_.height, framebuffer_row(0), kernel::kStride,
@@ -418,6 +447,7 @@ class TerminalDevice final : public Device {
     std::string frame_;
     Clock::time_point opened_;
     Clock::time_point next_present_;
+    Clock::time_point last_present_{};
     Clock::time_point last_input_;
     Clock::time_point last_look_;
     Clock::time_point last_frame_{};       // when the last frame from a poll was done
@@ -426,6 +456,7 @@ class TerminalDevice final : public Device {
     bool woken_ = false;
     bool kitty_ = false;
     bool frame_dropped_ = false;
+    bool unshown_ = false; // the screen holds a generation not presented
     bool attributes_answered_ = false;
     std::string deferred_messages_;
 };
@@ -456,7 +487,8 @@ int open_terminal(std::string& error) {
 std::unique_ptr<Device> open_terminal_device(int width, int height, int& error) {
     std::string message;
     std::optional<ColorMode> mode;
-    if (terminal_can_show_picture(std::getenv("TERM"), message)) {
+    const bool can_show = terminal_can_show_picture(std::getenv("TERM"), message);
+    if (can_show) {
         mode = choose_color_mode(std::getenv("CA32K_COLORS"), std::getenv("COLORTERM"),
                                  std::getenv("TERM"), message);
     }
@@ -477,7 +509,10 @@ std::unique_ptr<Device> open_terminal_device(int width, int height, int& error) 
     }
     if (fd < 0) {
         std::fprintf(stderr, "ca32k: %s\n", message.c_str());
-        error = grNotDetected;
+        // A bad setting is the user's to mend, not missing hardware: the line above says
+        // which, and the kernel's general code follows it.
+        const bool bad_setting = can_show && !(mode && graphics);
+        error = bad_setting ? grError : grNotDetected;
         return nullptr;
     }
     error = grOk;

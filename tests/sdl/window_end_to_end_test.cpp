@@ -268,6 +268,37 @@ TEST_F(WindowEndToEnd, F11SwitchesToAWindowAndBackAndF12SavesTheScreen) {
     expect_exit_code_0_and_window_gone(window);
 }
 
+// At one generation in ten seconds, every key acts during the wait, at once: g brings a grey
+// picture, and Esc ends the program, long before the next generation is due. In a window the
+// title names the run; the generation count shows that no second generation came meanwhile.
+TEST_F(WindowEndToEnd, AKeyActsAtOnceDuringALongWaitAndTheTitleNamesTheRun) {
+    start_ca32k({"/V1", "/R7"}, {{"CA32K_RATE", "0.1"}});
+    const WindowId window = wait_for_window();
+    ASSERT_NE(window, kNoWindow);
+    ASSERT_TRUE(wait_until_full_screen(window));
+    wait_for_key_focus(window);
+    type("F11");
+    EXPECT_TRUE(wait_until(
+        [&] { return session_.title(window) == "ca32k 320×200 /R7 · generation 1 · 0.1/s"; },
+        kLimit))
+        << session_.title(window);
+    ASSERT_TRUE(wait_for_picture(window, [](const Picture& picture) {
+        return a_picture_of_the_automaton(picture) && !all_grey(picture);
+    }));
+    wait_for_key_focus(window);
+    type("g");
+    ASSERT_TRUE(wait_until(
+        [&] { return session_.title(window) == "ca32k 320×200 /R7 · generation 2 · 0.1/s"; },
+        std::chrono::milliseconds(5s)))
+        << "g was not taken at once: " << session_.title(window);
+    ASSERT_TRUE(wait_for_picture(window, [](const Picture& picture) {
+        return a_picture_of_the_automaton(picture) && all_grey(picture);
+    })) << "g did not bring a grey picture";
+    type("Escape");
+    EXPECT_EQ(ca32k_->wait_for_exit(std::chrono::milliseconds(5s)), 0)
+        << "Esc did not end the program long before the next generation";
+}
+
 TEST_F(WindowEndToEnd, ScaleFitFillsTheScreenWithTheShapeKept) {
     start_ca32k({"/V1"}, {{"CA32K_SCALE", "fit"}});
     const WindowId window = wait_for_window();
@@ -290,7 +321,7 @@ TEST_F(WindowEndToEnd, ABadScaleSettingFailsGraphicsStartUp) {
     EXPECT_NE(output().find("ca32k: CA32K_SCALE=huge is not one of integer, fit or a whole "
                             "number from 1 to 64\n"),
               std::string::npos);
-    EXPECT_NE(output().find("Graphics error: Graphics hardware not detected"), std::string::npos);
+    EXPECT_NE(output().find("Graphics error: Graphics error\n"), std::string::npos);
 }
 
 TEST_F(WindowEndToEnd, TheEndOfTheSessionEndsTheProgram) {

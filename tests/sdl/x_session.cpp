@@ -143,6 +143,26 @@ std::optional<std::vector<unsigned long>> XSession::property(WindowId window, co
     return result;
 }
 
+std::string XSession::title(WindowId window) {
+    const Atom atom = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom actual_type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display_, window, atom, 0, 1024, False, utf8,
+                                          &actual_type, &format, &count, &remaining, &data);
+    std::string text;
+    if (status == Success && actual_type == utf8 && format == 8 && data != nullptr) {
+        text.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return text;
+}
+
 std::vector<WindowId> XSession::client_windows() {
     const auto list = property(DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW);
     return list ? *list : std::vector<WindowId>{};

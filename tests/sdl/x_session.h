@@ -53,6 +53,7 @@ class XSession {
     // The window manager's frame around the window: left, right, top and bottom.
     std::optional<std::vector<unsigned long>> frame_extents(WindowId window);
     std::optional<WindowId> active_window();
+    std::string title(WindowId window);       // _NET_WM_NAME, "" when it has none
     void send_close_request(WindowId window); // what the close button of the frame sends
     WindowId create_window(int width, int height);
     void resize_window(WindowId window, int width, int height);

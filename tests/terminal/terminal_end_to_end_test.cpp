@@ -31,8 +31,9 @@ const std::string kHalfBlock = "\u2580";
 const std::string kKittyPause = "\x1b[57362u";
 
 // The pane's shell runs the program, then shows how it ended and the terminal's modes.
-std::string program(const std::string& arguments, const std::string& colors = "truecolor") {
-    return "ulimit -c 0; CA32K_DEVICE=terminal CA32K_COLORS=" + colors + " " +
+std::string program(const std::string& arguments, const std::string& colors = "truecolor",
+                    const std::string& settings = "") {
+    return "ulimit -c 0; CA32K_DEVICE=terminal CA32K_COLORS=" + colors + " " + settings + " " +
            shell_quote(CA32K_BINARY) + " " + arguments +
            "; echo \"EXIT=$?\"; stty -a; echo STTY-END; exec sleep 600";
 }
@@ -138,8 +139,8 @@ std::string joined(const std::vector<std::string>& lines) {
 class TerminalEndToEnd : public ::testing::Test {
   protected:
     void start(const std::string& arguments, int columns = 60, int rows = 20,
-               const std::string& colors = "truecolor") {
-        pane_ = std::make_unique<TmuxPane>(columns, rows, program(arguments, colors));
+               const std::string& colors = "truecolor", const std::string& settings = "") {
+        pane_ = std::make_unique<TmuxPane>(columns, rows, program(arguments, colors, settings));
     }
 
     void answer_menu_and_wait_for_picture() {
@@ -230,6 +231,26 @@ TEST_F(TerminalEndToEnd, MenuPictureKeysAndEscGiveTheTerminalBack) {
 
     pane_->send_keys({"Escape"});
     expect_terminal_restored("EXIT=0");
+}
+
+// At one generation in ten seconds, a key acts during the wait, at once: g brings a grey
+// picture, and Esc ends the program long before the next generation is due.
+TEST_F(TerminalEndToEnd, AKeyActsAtOnceDuringALongWait) {
+    start("/V1", 60, 20, "truecolor", "CA32K_RATE=0.1");
+    wait_for_picture(colourful, "coloured picture");
+    const int pid = program_pid();
+    pane_->send_keys({"g"});
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const Picture picture = picture_of(pane_->cells());
+            return symmetric(picture) && all_grey(picture);
+        },
+        std::chrono::milliseconds(5000)))
+        << "g was not taken at once";
+    pane_->send_keys({"Escape"});
+    EXPECT_TRUE(wait_until([&] { return !process_exists(pid); }, std::chrono::milliseconds(5000)))
+        << "Esc did not end the program long before the next generation";
+    expect_terminal_restored("EXIT=0", false);
 }
 
 TEST_F(TerminalEndToEnd, PauseHoldsThePictureUntilPressedAgain) {
@@ -383,7 +404,9 @@ TEST_F(TerminalEndToEnd, UnusableSettingEndsThroughTheStartUpFailure) {
     const std::string text = joined(pane_->text());
     EXPECT_NE(text.find("ca32k: CA32K_COLORS=16 is not one of truecolor, 256\n"),
               std::string::npos);
-    EXPECT_NE(text.find("Graphics error: Graphics hardware not detected\n"), std::string::npos);
+    ASSERT_NE(text.find("Graphics error: Graphics error\n"), std::string::npos) << text;
+    EXPECT_LT(text.find("ca32k: CA32K_COLORS=16"), text.find("Graphics error: Graphics error\n"))
+        << "the setting is named first, and no second, misleading reason follows";
     pane_->send_keys({"x"});
     expect_terminal_restored("Press any key to halt:EXIT=1");
 }

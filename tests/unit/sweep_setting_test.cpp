@@ -48,8 +48,15 @@ TEST_F(SweepSetting, ChoosesTheSweepAtGraphicsStartUp) {
 TEST_F(SweepSetting, AnUnknownValueIsReportedAndStartUpFails) {
     setenv("CA32K_SWEEP", "fast", 1);
     ::testing::internal::CaptureStderr();
-    testing::enter_mode(0);
+    use_headless_device({});
+    installuserdriver(
+        "Svga32k", +[] { return 0; });
+    registerfarbgidriver(Svga32k_fdriver);
+    std::int16_t driver = 10; // the installed driver's number
+    std::int16_t mode = 0;
+    initgraph(&driver, &mode, "");
     const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(graphresult(), grError) << "the kernel's general error: no hardware is missing";
     EXPECT_FALSE(in_graphics_mode());
     EXPECT_EQ(said, "ca32k: CA32K_SWEEP=fast is not one of auto, reference\n");
 }
