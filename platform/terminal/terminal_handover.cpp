@@ -1,8 +1,7 @@
 #include "platform/terminal/terminal_handover.h"
 
-#include "platform/graphics.h"
+#include "platform/screen_copy.h"
 
-#include <cstring>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -27,14 +26,9 @@ void TerminalHandover::drain() {
 }
 
 void TerminalHandover::stage_frame(int width, int height) {
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(std::uint16_t);
     {
         const std::lock_guard lock(mutex_);
-        staged_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        for (int y = 0; y < height; ++y) {
-            std::memcpy(&staged_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)],
-                        framebuffer_row(y), row_bytes);
-        }
+        copy_screen(width, height, staged_);
         frame_staged_ = true;
     }
     wake();
@@ -58,45 +52,6 @@ bool TerminalHandover::take_frame(std::vector<std::uint16_t>& pixels) {
     pixels.swap(staged_);
     frame_staged_ = false;
     return true;
-}
-
-void TerminalHandover::post(const std::vector<TerminalEvent>& events) {
-    if (events.empty()) {
-        return;
-    }
-    {
-        const std::lock_guard lock(mutex_);
-        posted_.insert(posted_.end(), events.begin(), events.end());
-        news_.store(true, std::memory_order_relaxed);
-    }
-    news_arrived_.notify_all();
-}
-
-void TerminalHandover::request_close() {
-    {
-        const std::lock_guard lock(mutex_);
-        closing_.store(true, std::memory_order_release);
-    }
-    news_arrived_.notify_all();
-}
-
-void TerminalHandover::take_news(std::vector<TerminalEvent>& events) {
-    const std::lock_guard lock(mutex_);
-    events.insert(events.end(), posted_.begin(), posted_.end());
-    posted_.clear();
-    news_.store(false, std::memory_order_relaxed);
-}
-
-void TerminalHandover::wait_for_news(std::chrono::steady_clock::time_point deadline) {
-    const auto news = [this] {
-        return !posted_.empty() || closing_.load(std::memory_order_relaxed);
-    };
-    std::unique_lock lock(mutex_);
-    if (deadline == std::chrono::steady_clock::time_point::max()) {
-        news_arrived_.wait(lock, news);
-    } else {
-        news_arrived_.wait_until(lock, deadline, news);
-    }
 }
 
 } // namespace ca32k

@@ -5,11 +5,11 @@
 // an eventfd, which it waits on together with the terminal.
 #pragma once
 
+#include "platform/device_inbox.h"
 #include "platform/terminal/input_decoder.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -34,12 +34,12 @@ class TerminalHandover {
     // Something else wrote on the terminal's screen: it is to be drawn whole.
     void request_redraw();
     // Whether take_news would bring anything: one atomic load, for every poll.
-    bool has_news() const { return news_.load(std::memory_order_relaxed); }
+    bool has_news() const { return inbox_.has_news(); }
     // Appends what the terminal's thread posted since the last call, in the order posted.
-    void take_news(std::vector<TerminalEvent>& events);
+    void take_news(std::vector<TerminalEvent>& events) { inbox_.take(events); }
     // Blocks until something is posted, a close is requested or the deadline passes.
-    void wait_for_news(std::chrono::steady_clock::time_point deadline);
-    bool close_requested() const { return closing_.load(std::memory_order_acquire); }
+    void wait_for_news(std::chrono::steady_clock::time_point deadline) { inbox_.wait(deadline); }
+    bool close_requested() const { return inbox_.close_requested(); }
     // The terminal's thread is to end.
     void request_stop();
 
@@ -53,22 +53,19 @@ class TerminalHandover {
     // from the top); false when none was staged.
     bool take_frame(std::vector<std::uint16_t>& pixels);
     bool take_redraw() { return redraw_.exchange(false, std::memory_order_relaxed); }
-    void post(const std::vector<TerminalEvent>& events);
-    void request_close();
+    void post(const std::vector<TerminalEvent>& events) { inbox_.post(events); }
+    void request_close() { inbox_.request_close(); }
 
   private:
     void wake();
 
     int wake_fd_ = -1;
-    std::mutex mutex_;
-    std::condition_variable news_arrived_;
+    std::mutex mutex_; // of the staged screen
     std::vector<std::uint16_t> staged_;
-    std::vector<TerminalEvent> posted_;
     bool frame_staged_ = false;
     std::atomic<bool> redraw_{false};
-    std::atomic<bool> news_{false};
-    std::atomic<bool> closing_{false};
     std::atomic<bool> stopping_{false};
+    DeviceInbox<TerminalEvent> inbox_;
 };
 
 } // namespace ca32k
