@@ -15,12 +15,12 @@ TerminalHandover::~TerminalHandover() {
     }
 }
 
-void TerminalHandover::wake() {
+void TerminalHandover::wake() const {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = write(wake_fd_, &one, sizeof one);
 }
 
-void TerminalHandover::drain() {
+void TerminalHandover::drain() const {
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t n = read(wake_fd_, &count, sizeof count);
 }

@@ -47,7 +47,7 @@ class TerminalHandover {
 
     // Readable when the thread has something to look at; drain() empties it.
     int wake_fd() const { return wake_fd_; }
-    void drain();
+    void drain() const;
     bool stop_requested() const { return stopping_.load(std::memory_order_acquire); }
     // Swaps the screen staged since the last call into `pixels` (rows of the screen's width,
     // from the top); false when none was staged.
@@ -57,7 +57,7 @@ class TerminalHandover {
     void request_close() { inbox_.request_close(); }
 
   private:
-    void wake();
+    void wake() const;
 
     int wake_fd_ = -1;
     std::mutex mutex_; // of the staged screen

@@ -633,7 +633,7 @@ TEST_P(TerminalSignalWhileDrawing, DrawsNothingAfterTheRestore) {
                : "CA32K_RATE=max " + shell_quote(CA32K_BINARY) + " /V2";
     pane_ = std::make_unique<TmuxPane>(
         200, 60,
-        "CA32K_DEVICE=terminal CA32K_COLORS=truecolor " + command +
+        "ulimit -c 0; CA32K_DEVICE=terminal CA32K_COLORS=truecolor " + command +
             "; echo \"EXIT=$?\"; stty -a; echo STTY-END; exec sleep 600");
     const std::string output = pane_->directory() + "/output";
     pane_->run({"pipe-pane", "-t", "0", "cat > " + shell_quote(output)});
