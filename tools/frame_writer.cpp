@@ -91,8 +91,7 @@ std::string frame_file_name(std::uint64_t index) {
     return name;
 }
 
-bool FrameDirectory::open(const std::string& directory, bool replace, std::string& error) {
-    path_ = directory;
+bool FrameDirectory::create_and_lock(const std::string& directory, std::string& error) {
     std::error_code code;
     const fs::path path(directory);
     if (!fs::exists(path, code)) {
@@ -115,27 +114,30 @@ bool FrameDirectory::open(const std::string& directory, bool replace, std::strin
                                      : "cannot lock " + directory + ": " + reason(errno);
         return false;
     }
+    return true;
+}
+
+// Removes the temporaries an earlier run left, and lists the frames, each one checked.
+bool FrameDirectory::clear_and_list(bool replace, std::vector<std::string>& frames,
+                                    std::string& error) {
     std::vector<std::string> names;
     int error_number = 0;
     struct stat directory_status = {};
     if (!list_names(directory_.get(), names, error_number) ||
         fstat(directory_.get(), &directory_status) != 0) {
-        error =
-            "cannot read " + directory + ": " + reason(error_number != 0 ? error_number : errno);
+        error = "cannot read " + path_ + ": ";
+        error += reason(error_number != 0 ? error_number : errno);
         return false;
     }
     std::sort(names.begin(), names.end());
-    std::vector<std::string> frames;
     for (const std::string& name : names) {
         const bool temporary = is_temporary_name(name, std::string(kPrefix));
-        if (!temporary && !is_frame_name(name)) {
-            continue;
-        }
         struct stat status = {};
-        if (fstatat(directory_.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue; // gone meanwhile
+        if ((!temporary && !is_frame_name(name)) ||
+            fstatat(directory_.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue; // not ours, or gone meanwhile
         }
-        const std::string shown = (path / name).string();
+        const std::string shown = (fs::path(path_) / name).string();
         if (temporary) {
             if (S_ISREG(status.st_mode) && unlinkat(directory_.get(), name.c_str(), 0) != 0) {
                 error = "cannot remove " + shown + ", left by an earlier run: " + reason(errno);
@@ -144,16 +146,28 @@ bool FrameDirectory::open(const std::string& directory, bool replace, std::strin
             continue;
         }
         if (!S_ISREG(status.st_mode)) {
-            error = "cannot write frames in " + directory + ": " + shown + " is " +
-                    kind_of(status.st_mode) + ", not a frame";
+            error = "cannot write frames in " + path_ + ": ";
+            error.append(shown)
+                .append(" is ")
+                .append(kind_of(status.st_mode))
+                .append(", not a frame");
             return false;
         }
         if (replace && !removable(directory_.get(), directory_status, status)) {
-            error =
-                "cannot replace the frames in " + directory + ": " + shown + " cannot be removed";
+            error = "cannot replace the frames in " + path_ + ": ";
+            error.append(shown).append(" cannot be removed");
             return false;
         }
         frames.push_back(name);
+    }
+    return true;
+}
+
+bool FrameDirectory::open(const std::string& directory, bool replace, std::string& error) {
+    path_ = directory;
+    std::vector<std::string> frames;
+    if (!create_and_lock(directory, error) || !clear_and_list(replace, frames, error)) {
+        return false;
     }
     if (!frames.empty() && !replace) {
         error = directory + " already holds frames (" + frames.front() +
@@ -163,13 +177,14 @@ bool FrameDirectory::open(const std::string& directory, bool replace, std::strin
     }
     for (const std::string& frame : frames) {
         if (unlinkat(directory_.get(), frame.c_str(), 0) != 0 && errno != ENOENT) {
-            error = "cannot remove " + (path / frame).string() + ": " + reason(errno);
+            error =
+                "cannot remove " + (fs::path(directory) / frame).string() + ": " + reason(errno);
             return false;
         }
     }
     TemporaryFile probe; // the directory takes new files
-    return probe.create(directory_.get(), frame_file_name(0), (path / frame_file_name(0)).string(),
-                        error);
+    return probe.create(directory_.get(), frame_file_name(0),
+                        (fs::path(directory) / frame_file_name(0)).string(), error);
 }
 
 bool FrameDirectory::write(std::uint64_t index, const ScreenPixels& screen, std::string& error) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ca32k {
 
@@ -26,6 +27,9 @@ class FrameDirectory {
     bool write(std::uint64_t index, const ScreenPixels& screen, std::string& error);
 
   private:
+    bool create_and_lock(const std::string& directory, std::string& error);
+    bool clear_and_list(bool replace, std::vector<std::string>& frames, std::string& error);
+
     std::string path_;
     UniqueFd directory_; // holds the lock
 };

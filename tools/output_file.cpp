@@ -108,10 +108,10 @@ bool TemporaryFile::create(int directory, const std::string& name, const std::st
         std::string candidate = "." + name.substr(0, kLongestNamePart) + "." + random_letters() +
                                 std::string(kTemporarySuffix);
         // O_EXCL: never an existing file, nor through a symbolic link, dangling or not.
-        const int fd = openat(directory, candidate.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            fd_.reset(fd);
+        const int created = openat(directory, candidate.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (created >= 0) {
+            fd_.reset(created);
             temporary_name_ = std::move(candidate);
             return true;
         }
@@ -174,15 +174,15 @@ bool OutputPlace::find(const std::string& path, std::string& error) {
         return false;
     }
     const std::size_t slash = path.find_last_of('/');
-    const std::string directory = slash == std::string::npos ? "."
-                                  : slash == 0               ? "/"
-                                                             : path.substr(0, slash);
+    const std::string directory_path = slash == std::string::npos ? "."
+                                       : slash == 0               ? "/"
+                                                                  : path.substr(0, slash);
     name_ = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name_.empty()) {
         error = cannot_write(path, EISDIR);
         return false;
     }
-    directory_.reset(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    directory_.reset(open(directory_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory_.get() < 0) {
         error = cannot_write(path, errno);
         return false;

@@ -227,7 +227,7 @@ void VideoEncoder::close_input() {
     }
 }
 
-void VideoEncoder::end_child(int signal_number) {
+void VideoEncoder::end_child(int signal_number) const {
     kill(-child_, signal_number); // ffmpeg and anything it started
 }
 

@@ -65,7 +65,7 @@ class VideoEncoder {
 
   private:
     void close_input();
-    void end_child(int signal_number);
+    void end_child(int signal_number) const;
     bool reap(int& status, bool wait);
     bool reap_within(int& status, std::chrono::steady_clock::duration limit);
 
