@@ -1,8 +1,28 @@
-// The program's entry point: chooses the display device, then hands over to the system.
+// The program's entry point: --help and --version; otherwise the display device, at the pace
+// CA32K_RATE sets, and the system.
+#include "control/command_line.h"
+#include "control/front.h"
+#include "control/globals.h"
 #include "control/main.h"
 #include "platform/device_select.h"
+#include "platform/run_title.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
-    ca32k::set_device_opener(ca32k::open_display_device);
+    switch (ca32k::front_request(argc, argv)) {
+    case ca32k::FrontRequest::help:
+        std::fputs(ca32k::kUsageText, stdout);
+        return 0;
+    case ca32k::FrontRequest::version:
+        std::fputs(ca32k::kVersionText, stdout);
+        return 0;
+    case ca32k::FrontRequest::run:
+        break;
+    }
+    // The window's title names the seed; main reads the command line itself, from the start.
+    ca32k::set_title_seed(ca32k::read_command_line(argc, argv));
+    ca32k::reset_globals();
+    ca32k::set_device_opener(ca32k::open_paced_display_device);
     ca32k::main(argc, argv);
 }

@@ -3,8 +3,10 @@
 // bytes, length and number come in, empty ones too. The settled values are checked against a
 // small model of the option rules written here, apart from the system's own code: the first
 // occurrence of an option wins, the integer rule saturates at 32 bits and keeps the low 16, the
-// floating rule reads the decimal grammar and rounds once to single precision.
+// floating rule reads the decimal grammar and rounds once to single precision. The program's
+// entry answers --help and --version before the system reads anything; the model says when.
 #include "control/command_line.h"
+#include "control/front.h"
 #include "control/globals.h"
 #include "fuzz/fuzz_check.h"
 
@@ -194,6 +196,19 @@ Settings model_command_line(const std::vector<std::string>& arguments) {
     return settings;
 }
 
+// The first argument after the program name that is exactly --help or --version decides.
+ca32k::FrontRequest model_front(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--help") {
+            return ca32k::FrontRequest::help;
+        }
+        if (arguments[i] == "--version") {
+            return ca32k::FrontRequest::version;
+        }
+    }
+    return ca32k::FrontRequest::run;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -216,6 +231,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int seed = ca32k::read_command_line(static_cast<int>(arguments.size()), argv.data());
     const Settings expected = model_command_line(arguments);
 
+    check(ca32k::front_request(static_cast<int>(arguments.size()), argv.data()) ==
+              model_front(arguments),
+          "--help and --version");
     check(seed == expected.seed, "the seed");
     check(ca32k::grayscale == expected.grayscale, "grayscale");
     check(ca32k::vmode == expected.vmode, "vmode");

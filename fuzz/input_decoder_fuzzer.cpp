@@ -21,7 +21,7 @@ constexpr std::uint8_t kEsc = 0x1B;
 
 // Final bytes that end a key's sequence, or a reply the device asks for, after Esc [ and
 // Esc O. Every other final byte ends a sequence no key sends.
-constexpr std::string_view kCsiFinals = "~^@uZABCDHFPQRSabcd";
+constexpr std::string_view kCsiFinals = "~^@uZABCDHFPQRSabcdt";
 constexpr std::string_view kSs3Finals = "ABCDHFPQRSabcdMjklmnopqrstuvwxyX";
 
 // Reads of lengths from a small generator seeded by the input, 1 to 16 bytes each.

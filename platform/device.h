@@ -3,9 +3,12 @@
 // restorecrtmode; the keyboard service asks it for keystrokes at every key poll.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 namespace ca32k {
+
+using DeviceClock = std::chrono::steady_clock;
 
 class Device {
   public:
@@ -16,10 +19,16 @@ class Device {
     // without blocking.
     virtual void poll() = 0;
 
-    // Called when the system must wait for a keystroke: present, then block until at least one
-    // keystroke is in the keyboard buffer, Pause was pressed (keyboard_pause_pressed), or a close
-    // is requested. Returning early now and then is harmless: callers check and call again.
-    virtual void wait_for_key() = 0;
+    // Called at a key poll while the program waits (the pace between two sweeps, Pause, a read
+    // of a keystroke): present the screen if the generation on it has not been shown yet (still
+    // at most once per display refresh), take keystrokes as they come, and otherwise sleep until
+    // `deadline`, a keystroke is in the keyboard buffer, Pause was pressed
+    // (keyboard_pause_pressed), or a close is requested. Never a busy wait. Returning early now
+    // and then is harmless: callers check and call again.
+    virtual void wait_until(DeviceClock::time_point deadline) = 0;
+
+    // The same without a deadline: until a keystroke, Pause or a close.
+    void wait_for_key() { wait_until(DeviceClock::time_point::max()); }
 
     // The user asked to end the program (a window's close button, a signal).
     virtual bool close_requested() const = 0;

@@ -1,6 +1,7 @@
 #include "platform/device_select.h"
 
 #include "platform/graphics.h"
+#include "platform/pace.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +69,7 @@ std::unique_ptr<Device> open_display_device(int width, int height, int& error) {
     }
     if (choice != "auto" && !choice.empty()) {
         std::fprintf(stderr, "ca32k: CA32K_DEVICE=%s is not one of auto, sdl, terminal\n", setting);
-        error = grNotDetected;
+        error = grError;
         return nullptr;
     }
     if (display_present()) {
@@ -79,6 +80,14 @@ std::unique_ptr<Device> open_display_device(int width, int height, int& error) {
     }
     error = grNotDetected;
     return nullptr;
+}
+
+std::unique_ptr<Device> open_paced_display_device(int width, int height, int& error) {
+    if (!set_pace_from_environment()) {
+        error = grError;
+        return nullptr;
+    }
+    return open_display_device(width, height, error);
 }
 
 } // namespace ca32k

@@ -3,6 +3,7 @@
 #include "platform/device.h"
 #include "platform/driver_image.h"
 #include "platform/keyboard.h"
+#include "platform/pace.h"
 
 #include <cstring>
 #include <string>
@@ -60,6 +61,7 @@ int start_driver(int mode) {
     if (device == nullptr) {
         return error;
     }
+    current_pace().restart(); // the first generation is due one period after the screen is up
     clear_screen();
     kernel::width = size.width;
     kernel::height = size.height;

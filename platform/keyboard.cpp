@@ -1,6 +1,7 @@
 #include "platform/keyboard.h"
 
 #include "platform/device.h"
+#include "platform/pace.h"
 
 namespace ca32k {
 
@@ -32,17 +33,21 @@ bool step_key_waiting() {
 // Holds the program while paused; what is typed meanwhile never reaches it. In step mode a '.'
 // ends the hold for one sweep.
 void hold_while_paused(Device& device) {
+    if (!paused) {
+        return;
+    }
     while (paused && !device_wants_close()) {
         const bool step = step_mode && step_key_waiting();
         count = 0;
         if (step) {
-            return;
+            break;
         }
         device.wait_for_key();
     }
     if (paused) {
         count = 0;
     }
+    current_pace().restart(); // the next generation comes one period after the release
 }
 } // namespace
 
@@ -90,6 +95,7 @@ int bioskey(int command) {
         ++polls;
         if (device != nullptr) {
             device->poll();
+            current_pace().hold(*device);
             hold_while_paused(*device);
         }
         if (device_wants_close()) {

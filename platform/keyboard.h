@@ -10,7 +10,8 @@ constexpr int kKeyboardBufferSize = 15;
 
 // 1: is a keystroke waiting? 0 if not, else its code, or -1 when that code is 0.
 // 0: remove and return the next keystroke, waiting for one if none is waiting.
-// Every call with 1 is a key poll: the open device presents and delivers its keystrokes.
+// Every call with 1 is a key poll: the open device presents and delivers its keystrokes, and
+// the pace (platform/pace.h) holds the program there until the next generation is due.
 int bioskey(int command);
 
 // Devices put keystrokes in here. A keystroke arriving when the buffer is full is dropped

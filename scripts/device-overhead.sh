@@ -18,21 +18,13 @@ work=$(mktemp -d)
 socket=ca32k-overhead-$$
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
-  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  stop_desktop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-wait_for() { # seconds, command...
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.05
-  done
-}
+# shellcheck source=lib/desktop.sh
+source "$(dirname "$0")/lib/desktop.sh"
 
 # The "with the device" figure of a --bench output, and the share of that run's time spent in
 # the device's polls (the sweeps alone against the wall clock): the second is measured within
@@ -60,7 +52,7 @@ headless() { # mode
 
 window() { # mode
   CA32K_DEVICE=sdl "$render" --mode "$1" --generations "$generations" --bench --quiet \
-    --view --rate 1000000 </dev/null >"$work/out" 2>"$work/err" ||
+    --view --rate max </dev/null >"$work/out" 2>"$work/err" ||
     { cat "$work/err" >&2; return 1; }
   echo "$(rate_of "$work/out") $(poll_share_of "$work/out")"
 }
@@ -68,22 +60,14 @@ window() { # mode
 terminal() { # mode
   rm -f "$work/out" "$work/rc"
   tmux -L "$socket" send-keys "CA32K_DEVICE=terminal COLORTERM=truecolor $render --mode $1 \
---generations $generations --bench --quiet --view --rate 1000000 >$work/out 2>$work/err; \
+--generations $generations --bench --quiet --view --rate max >$work/out 2>$work/err; \
 echo \$? >$work/rc" Enter
   wait_for 600 test -s "$work/rc" || { echo "terminal run did not end" >&2; return 1; }
   [ "$(cat "$work/rc")" = 0 ] || { cat "$work/err" >&2; return 1; }
   echo "$(rate_of "$work/out") $(poll_share_of "$work/out")"
 }
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-wait_for 10 sh -c "xdotool getdisplaygeometry >/dev/null 2>&1" || { echo "no Xvfb" >&2; exit 1; }
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-wait_for 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
-  { echo "openbox did not start" >&2; exit 1; }
+start_desktop
 
 tmux -L "$socket" new-session -d -x 160 -y 50 "bash --norc --noprofile"
 

@@ -7,7 +7,9 @@
 #include "control/run_loop.h"
 #include "display/graphics_layer.h"
 #include "platform/keyboard.h"
+#include "platform/pace.h"
 #include "platform/process.h"
+#include "platform/run_title.h"
 #include "platform/screen_files.h"
 #include "tools/generation_device.h"
 
@@ -52,7 +54,6 @@ HeadlessResult run_headless(const HeadlessRun& run) {
     const bool limited = !run.until_end;
     GenerationDeviceSettings device;
     device.shown_on = run.view != nullptr ? run.view : open_headless_device;
-    device.rate = run.rate;
     device.step_key = run.view != nullptr;
     device.at_generation = [on_generation = run.on_generation, limited,
                             generations = run.generations](std::uint64_t generation) {
@@ -64,6 +65,7 @@ HeadlessResult run_headless(const HeadlessRun& run) {
         }
     };
     use_generation_device(std::move(device));
+    set_pace(run.rate);
 
     std::vector<const char*> argv{"ca32k"};
     for (const std::string& argument : run.arguments) {
@@ -75,6 +77,7 @@ HeadlessResult run_headless(const HeadlessRun& run) {
     keyboard_clear();
     try {
         const int rseed = read_command_line(static_cast<int>(argv.size()), argv.data());
+        set_title_seed(rseed);
         start_graphics();
         result.started = true;
         const bool first_pattern_only = limited && run.generations == 0;
@@ -109,6 +112,7 @@ HeadlessResult run_headless(const HeadlessRun& run) {
         restorecrtmode();
     }
     set_exit_handler(nullptr);
+    set_pace(kFlatOut);
     return result;
 }
 

@@ -26,7 +26,7 @@ struct HeadlessRun {
     // Shows the run on this device instead of the headless one (which `keys` feed), with the
     // keyboard's step key on; null: headless.
     DeviceOpener view = nullptr;
-    double rate = 0; // generations a second at most; 0: as fast as the sweep goes
+    double rate = 0; // the pace, generations a second (platform/pace.h); 0: flat out
 };
 
 struct HeadlessResult {

@@ -1,5 +1,6 @@
 #include "tools/render_options.h"
 
+#include "platform/pace.h"
 #include "tools/video_encoder.h"
 
 #include <algorithm>
@@ -13,8 +14,7 @@ namespace {
 
 constexpr int kLargestFps = 120;
 constexpr int kLargestScale = 8;
-constexpr double kSlowestRate = 0.01;
-constexpr double kFastestRate = 1e6;
+constexpr double kSlowestViewRate = 0.01;
 
 // A window factor as the display program's /W reads it: plain decimal, finite, 0 or more.
 bool valid_window_text(const std::string& text) {
@@ -27,15 +27,20 @@ bool valid_window_text(const std::string& text) {
            std::isfinite(std::strtof(text.c_str(), nullptr));
 }
 
-// CLI11's range check lets a NaN through.
+// A number from 0.01 to 1000000, or max (flat out, as CA32K_RATE's max), which goes on to
+// CLI11 as 0. CLI11's own range check would let a NaN through.
 CLI::Validator rate_range() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
+            if (parse_rate(text) == kFlatOut) {
+                text = "0";
+                return {};
+            }
             char* end = nullptr;
             const double value = std::strtod(text.c_str(), &end);
             if (end == text.c_str() || *end != '\0' || !std::isfinite(value) ||
-                value < kSlowestRate || value > kFastestRate) {
-                return "'" + text + "' is not a number from 0.01 to 1000000";
+                value < kSlowestViewRate || value > kFastestRate) {
+                return "'" + text + "' is not a number from 0.01 to 1000000, nor max";
             }
             return {};
         },
@@ -130,9 +135,9 @@ void add_render_options(CLI::App& app, RenderOptions& options) {
     app.add_flag("--view", options.view,
                  "show the run live in a window or the terminal, as the display program does");
     app.add_option("--rate", options.rate,
-                   "generations a second for --view (0.01 to 1000000, default 30)")
+                   "generations a second for --view, 0.01 to 1000000, or max (default 30)")
         ->type_name("G")
-        ->check(rate_range());
+        ->transform(rate_range());
     app.add_flag(
         "--bench", options.bench,
         "print generations a second and ns per cell of the sweeps of the run, and generations a "

@@ -2,6 +2,7 @@
 
 #include "platform/keyboard.h"
 
+#include <thread>
 #include <utility>
 
 namespace ca32k {
@@ -24,15 +25,21 @@ class HeadlessDevice final : public Device {
         if (script.stop_after_polls && sweeps_done >= *script.stop_after_polls) {
             throw HeadlessRunStopped{sweeps_done};
         }
-        // A device in front of this one may poll it more than once between two sweeps.
         if (sweeps_done != delivered_for_) {
             deliver(sweeps_done);
             delivered_for_ = sweeps_done;
         }
     }
 
-    // Nothing more will ever be typed once the script has run out: that reads as a close.
-    void wait_for_key() override { closing_ = true; }
+    // Nothing is typed here but the script at polls: a wait for a key would be for ever, which
+    // reads as a close; a wait with a deadline (the pace) just sleeps.
+    void wait_until(DeviceClock::time_point deadline) override {
+        if (deadline == DeviceClock::time_point::max()) {
+            closing_ = true;
+            return;
+        }
+        std::this_thread::sleep_until(deadline);
+    }
 
     bool close_requested() const override { return closing_; }
 

@@ -16,6 +16,10 @@ struct ScreenPlace {
 // For a screen of width x height in an output of output_width x output_height pixels.
 ScreenPlace fit_screen(int output_width, int output_height, int width, int height);
 
+// The largest place of the screen's shape in the output, centred (a scale that need not be
+// whole).
+ScreenPlace fit_screen_shape(int output_width, int output_height, int width, int height);
+
 // The largest whole scale at which the screen fits in the area, at least 1.
 int whole_scale_within(int area_width, int area_height, int width, int height);
 

@@ -5,6 +5,8 @@
 
 #include "platform/device.h"
 
+#include <cstdint>
+
 namespace ca32k {
 
 // On failure sets `error`: grNotDetected when SDL finds no display, grInvalidMode when the
@@ -14,5 +16,9 @@ std::unique_ptr<Device> open_sdl_device(int width, int height, int& error);
 // Whether there is a desktop display for a window (an X11 or Wayland session, or a video
 // driver chosen in SDL_VIDEODRIVER).
 bool sdl_display_present();
+
+// Screens the open window device has handed to its window's thread, each a generation to show
+// (for tests); 0 when none is open.
+std::uint64_t sdl_frames_handed_over();
 
 } // namespace ca32k

@@ -1,7 +1,5 @@
 #include "platform/sdl/sdl_presenter.h"
 
-#include "platform/sdl/screen_fit.h"
-
 #include <cstdint>
 #include <cstdio>
 
@@ -80,7 +78,7 @@ void SdlPresenter::present_again() {
     int output_width = 0;
     int output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    const ScreenPlace place = fit_screen(output_width, output_height, width_, height_);
+    const ScreenPlace place = place_screen(scale_, output_width, output_height, width_, height_);
     const SDL_Rect target{place.x, place.y, place.width, place.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer_);

@@ -1,6 +1,8 @@
 // Shows a copy of the screen through an SDL renderer: a streaming texture of the screen's size,
-// drawn pixel-exact (nearest neighbour) where fit_screen places it, black around.
+// drawn with nearest-neighbour scaling where the scale setting places it, black around.
 #pragma once
+
+#include "platform/sdl/scale_setting.h"
 
 #include <SDL.h>
 
@@ -23,6 +25,8 @@ class SdlPresenter {
     // Shows the screen last uploaded again (after the window was exposed or resized).
     void present_again();
 
+    void set_scale(const ScaleSetting& scale) { scale_ = scale; }
+
     // Lets the texture go; before its renderer is destroyed.
     void close();
 
@@ -33,6 +37,7 @@ class SdlPresenter {
     SDL_Texture* texture_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    ScaleSetting scale_;
     // The software renderer scales a texture fast only in the window's own format, so there
     // the colour values are widened here; others take the 15-bit values as they are.
     bool widen_to_32_bits_ = false;

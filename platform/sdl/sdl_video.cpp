@@ -2,6 +2,7 @@
 
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/x11_display_loss.h"
+#include "platform/sdl/x11_window_loss.h"
 
 #include <SDL.h>
 
@@ -20,7 +21,9 @@ bool start_sdl_video(bool for_screensaver) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     SDL_SetHint(SDL_HINT_APP_NAME, "ca32k");
+    take_x11_errors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        stop_taking_x11_errors();
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -33,6 +36,7 @@ bool start_sdl_video(bool for_screensaver) {
 void stop_sdl_video() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     stop_ending_process_when_display_lost();
+    stop_taking_x11_errors();
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
         SDL_Quit(); // frees what SDL keeps besides its subsystems
     }

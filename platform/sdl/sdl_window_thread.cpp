@@ -1,11 +1,15 @@
 #include "platform/sdl/sdl_window_thread.h"
 
 #include "platform/graphics.h"
-#include "platform/sdl/screen_fit.h"
+#include "platform/pace.h"
+#include "platform/run_title.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/x11_window_check.h"
+#include "platform/sdl/x11_window_loss.h"
+#include "platform/sdl/x11_window_size.h"
 
 #include <cstdio>
+#include <pthread.h>
 #include <utility>
 
 namespace ca32k {
@@ -26,14 +30,22 @@ void report_sdl_error(const char* what) {
 } // namespace
 
 SdlWindowThread::SdlWindowThread(int width, int height, WindowHandover& handover)
-    : width_(width), height_(height), handover_(handover) {}
+    : width_(width), height_(height), seed_(title_seed()), rate_(current_pace().rate()),
+      handover_(handover) {}
 
+// The process may end from the window's own thread (a library calling exit() there): that
+// thread cannot wait for itself, and is ending anyway.
 SdlWindowThread::~SdlWindowThread() {
-    if (thread_.joinable()) {
-        stopping_.store(true, std::memory_order_relaxed);
-        wake();
-        thread_.join();
+    if (!thread_.joinable()) {
+        return;
     }
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();
+        return;
+    }
+    stopping_.store(true, std::memory_order_relaxed);
+    wake();
+    thread_.join();
 }
 
 int SdlWindowThread::open(std::uint32_t screensaver_window) {
@@ -47,6 +59,11 @@ int SdlWindowThread::open(std::uint32_t screensaver_window) {
     return error;
 }
 
+void SdlWindowThread::set_scale(const ScaleSetting& scale) {
+    scale_ = scale;
+    presenter_.set_scale(scale);
+}
+
 void SdlWindowThread::wake() {
     SDL_Event event{};
     event.type = SDL_USEREVENT;
@@ -54,6 +71,7 @@ void SdlWindowThread::wake() {
 }
 
 void SdlWindowThread::run(std::uint32_t screensaver_window, std::promise<int> opened) {
+    pthread_setname_np(pthread_self(), "ca32k-window"); // for top and /proc/PID/task
     const int error = open_window(screensaver_window);
     if (error != grOk) {
         close_window();
@@ -69,9 +87,13 @@ void SdlWindowThread::run(std::uint32_t screensaver_window, std::promise<int> op
                 handle(event);
             }
         }
+        if (!lost_ && x11_window_lost()) {
+            lost_ = true; // destroyed from outside: as if its close button had been pressed
+            handover_.request_close();
+        }
         keys_.finish(key_outcomes_);
         act_on_keys();
-        if (handover_.take_frame(frame_)) {
+        if (handover_.take_frame(frame_, frame_generation_)) {
             needs_present_ = true;
         }
         show();
@@ -92,17 +114,22 @@ int SdlWindowThread::open_window(std::uint32_t screensaver_window) {
         return grInvalidMode;
     }
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    watch_for_loss_of(window_);
     measure_refresh_interval();
     return grOk;
 }
 
 void SdlWindowThread::close_window() {
+    stop_watching_for_loss();
     presenter_.close();
     if (renderer_ != nullptr) {
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
     }
     if (window_ != nullptr) {
+        if (lost_) {
+            forget_lost_x11_window(window_);
+        }
         SDL_DestroyWindow(window_); // a screen saver's window is left to its owner
         window_ = nullptr;
     }
@@ -114,13 +141,13 @@ void SdlWindowThread::close_window() {
 }
 
 bool SdlWindowThread::open_desktop_window() {
-    // Leaving full screen shows the largest whole multiple of the screen that fits, with room
-    // for the window's title bar. The window shows only once it has its renderer: a GL
-    // renderer makes SDL replace the window it was given.
+    // Leaving full screen shows the largest whole multiple of the screen that fits (this size
+    // until the frame's is known, with room for a title bar). The window shows only once it has
+    // its renderer: a GL renderer makes SDL replace the window it was given.
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        scale = whole_scale_within(usable.w, usable.h - usable.h / 16, width_, height_);
+        scale = window_scale(scale_, usable.w, usable.h, 0, usable.h / 16, width_, height_);
     }
     window_ = SDL_CreateWindow("ca32k", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width_ * scale, height_ * scale,
@@ -152,6 +179,7 @@ bool SdlWindowThread::open_screensaver_window(std::uint32_t id) {
         report_sdl_error("cannot use the screen saver's window");
         return false;
     }
+    follow_size_of_given_window(window_);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
         report_sdl_error("cannot draw in the screen saver's window");
@@ -177,11 +205,23 @@ void SdlWindowThread::show() {
     const Uint32 unseen = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED;
     const bool shown = screensaver_ || (SDL_GetWindowFlags(window_) & unseen) == 0;
     handover_.set_shown(shown);
-    if (!shown || !needs_present_ || frame_.empty()) {
+    if (!shown || lost_ || !needs_present_ || frame_.empty()) {
         return;
     }
     needs_present_ = false;
     presenter_.present(frame_.data());
+    update_title();
+}
+
+// Only a window of our own, and only where it has a title bar: not full screen.
+void SdlWindowThread::update_title() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (screensaver_ || full || frame_generation_ == titled_generation_) {
+        return;
+    }
+    titled_generation_ = frame_generation_;
+    SDL_SetWindowTitle(window_,
+                       run_title(width_, height_, seed_, frame_generation_, rate_).c_str());
 }
 
 void SdlWindowThread::handle(const SDL_Event& event) {
@@ -199,6 +239,11 @@ void SdlWindowThread::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             needs_present_ = true;
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            if (frame_unknown_) {
+                fit_window_in_usable_area(); // the window manager has framed it by now
+            }
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             measure_refresh_interval();
@@ -238,8 +283,37 @@ void SdlWindowThread::toggle_full_screen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         report_sdl_error("cannot switch between full screen and window");
+    } else if (full) {
+        fit_window_in_usable_area();
     }
     needs_present_ = true;
+}
+
+// The largest whole multiple of the screen whose window, frame included, lies inside the
+// display's usable area (without panels and docks), centred there.
+void SdlWindowThread::fit_window_in_usable_area() {
+    SDL_Rect usable;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        return;
+    }
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    const bool frame_known = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                             top + left + bottom + right > 0;
+    if (!frame_known) {
+        top = usable.h / 16; // room for a title bar until the frame is known
+    }
+    frame_unknown_ = !frame_known;
+    const int scale =
+        window_scale(scale_, usable.w, usable.h, left + right, top + bottom, width_, height_);
+    const int window_width = width_ * scale;
+    const int window_height = height_ * scale;
+    SDL_SetWindowSize(window_, window_width, window_height);
+    SDL_SetWindowPosition(window_, usable.x + left + (usable.w - left - right - window_width) / 2,
+                          usable.y + top + (usable.h - top - bottom - window_height) / 2);
 }
 
 } // namespace ca32k

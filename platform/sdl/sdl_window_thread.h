@@ -3,6 +3,7 @@
 // It shows the screens staged in the handover and posts keys and close requests back.
 #pragma once
 
+#include "platform/sdl/scale_setting.h"
 #include "platform/sdl/sdl_key_input.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/window_handover.h"
@@ -23,12 +24,16 @@ class SdlWindowThread {
     SdlWindowThread(int width, int height, WindowHandover& handover);
     SdlWindowThread(const SdlWindowThread&) = delete;
     SdlWindowThread& operator=(const SdlWindowThread&) = delete;
-    // Closes the window, stops SDL's video and ends the thread.
+    // Closes the window, stops SDL's video and ends the thread. Never throws; on the window's
+    // own thread (the process ending from there) it lets the thread go.
     ~SdlWindowThread();
 
     // Starts the thread and waits until it has the window: grOk, or the error for initgraph
     // (the thread has then ended). `screensaver_window` is 0 for a window of our own.
     int open(std::uint32_t screensaver_window);
+
+    // How the screen is scaled in the window; before open.
+    void set_scale(const ScaleSetting& scale);
 
     // Tells the thread a screen was staged. From the sweep's thread, after open succeeded.
     void wake();
@@ -49,9 +54,13 @@ class SdlWindowThread {
     void act_on_keys();
     void measure_refresh_interval();
     void toggle_full_screen();
+    void fit_window_in_usable_area();
+    void update_title();
 
     const int width_;
     const int height_;
+    const int seed_;    // for the title
+    const double rate_; // for the title
     WindowHandover& handover_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
@@ -64,7 +73,12 @@ class SdlWindowThread {
     SDL_Renderer* renderer_ = nullptr;
     SdlPresenter presenter_;
     std::vector<std::uint16_t> frame_;
+    std::uint64_t frame_generation_ = 0;
+    std::uint64_t titled_generation_ = 0;
     bool needs_present_ = false;
+    bool lost_ = false; // the window was destroyed from outside
+    ScaleSetting scale_;
+    bool frame_unknown_ = false; // the window was fitted before its frame's size was known
     SdlKeyInput keys_;
     std::vector<KeyOutcome> key_outcomes_;
     std::vector<KeyOutcome> for_the_sweeps_;

@@ -7,6 +7,7 @@
 #include "platform/sdl/sdl_key_input.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -24,24 +25,27 @@ class WindowHandover {
         return shown_.load(std::memory_order_relaxed) &&
                !frame_staged_.load(std::memory_order_relaxed);
     }
-    // Copies the framebuffer's rows (a screen of width x height) into the staging buffer,
-    // replacing a screen not yet taken.
-    void stage_frame(int width, int height);
+    // Copies the framebuffer's rows (a screen of width x height, showing that generation) into
+    // the staging buffer, replacing a screen not yet taken.
+    void stage_frame(int width, int height, std::uint64_t generation);
 
     // Whether take_news would bring anything: one atomic load, for every poll.
     bool has_news() const { return news_.load(std::memory_order_relaxed); }
     // Appends what the window's thread posted since the last call, in the order posted.
     void take_news(std::vector<KeyOutcome>& outcomes);
-    // Blocks until something is posted or a close is requested.
-    void wait_for_news();
+    // Blocks until something is posted, a close is requested or the deadline passes.
+    void wait_for_news(std::chrono::steady_clock::time_point deadline);
 
     bool close_requested() const { return closing_.load(std::memory_order_acquire); }
+
+    // Screens staged since the handover was made (for tests of the device).
+    std::uint64_t frames_staged() const { return frames_staged_; }
 
     // --- The window's thread ---
 
     // Swaps the screen staged since the last call into `pixels` (rows of the screen's width,
-    // from the top); false when none was staged.
-    bool take_frame(std::vector<std::uint16_t>& pixels);
+    // from the top) and gives its generation; false when none was staged.
+    bool take_frame(std::vector<std::uint16_t>& pixels, std::uint64_t& generation);
     void post(const std::vector<KeyOutcome>& outcomes);
     void request_close();
     // A hidden or minimised window wants no screens.
@@ -51,6 +55,8 @@ class WindowHandover {
     std::mutex mutex_;
     std::condition_variable news_arrived_;
     std::vector<std::uint16_t> staged_;
+    std::uint64_t staged_generation_ = 0;
+    std::uint64_t frames_staged_ = 0; // touched by the sweep's thread only
     std::vector<KeyOutcome> posted_;
     std::atomic<bool> frame_staged_{false};
     std::atomic<bool> news_{false};

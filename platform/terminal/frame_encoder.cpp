@@ -1,5 +1,7 @@
 #include "platform/terminal/frame_encoder.h"
 
+#include "platform/terminal/palette_256.h"
+
 #include <array>
 #include <charconv>
 #include <cstring>

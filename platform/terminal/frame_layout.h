@@ -11,10 +11,12 @@
 
 namespace ca32k {
 
-// The source pixels [first, last) that one output pixel averages along one axis.
+// The source pixels [first, last) that one output pixel stands for along one axis.
 struct SourceSpan {
     int first;
     int last;
+
+    bool operator==(const SourceSpan&) const = default;
 };
 
 struct FrameLayout {
@@ -34,9 +36,15 @@ constexpr int kSmallestPictureRows = 2;
 
 FrameLayout fit_frame(int columns, int rows, int picture_width, int picture_height);
 
-// The picture's output pixels as 0xRRGGBB, row by row: each the average of its source box
-// (channels widened to 8 bits first). `pixels` is the first source row, `stride` the distance
-// between rows in pixels.
+// Spans for `outputs` pixels over `inputs`, mirror-symmetric. Shrinking, they tile the source;
+// enlarging, each takes the one pixel it lands on.
+std::vector<SourceSpan> mirrored_spans(int outputs, int inputs);
+
+// The picture's output pixels as 0xRRGGBB (channels widened to 8 bits), row by row: each one
+// of the pixels of its source box, the one perceptually nearest to the box's mean colour in
+// linear light. So a shrunk picture keeps the brightness of its boxes (an average of the 8-bit
+// values would darken them) and only colours the picture has (no mixtures of them). `pixels`
+// is the first source row, `stride` the distance between rows in pixels.
 void scale_picture(const FrameLayout& layout, const std::uint16_t* pixels, std::ptrdiff_t stride,
                    std::vector<std::uint32_t>& out);
 

@@ -4,6 +4,7 @@
 #include "platform/terminal/terminal_keys.h"
 
 #include <optional>
+#include <string_view>
 
 namespace ca32k {
 
@@ -264,6 +265,10 @@ void InputDecoder::process(std::uint8_t byte, std::vector<TerminalEvent>& events
     case State::utf8:
         utf8_byte(byte, events);
         break;
+    case State::apc:
+    case State::apc_escape:
+        apc_byte(byte, events);
+        break;
     }
 }
 
@@ -283,6 +288,10 @@ void InputDecoder::escape_byte(std::uint8_t byte, std::vector<TerminalEvent>& ev
     if (byte == '[' || byte == 'O') {
         alt_ = doubled;
         start_sequence(byte == '[' ? State::csi : State::ss3);
+        return;
+    }
+    if (byte == '_' && !doubled) { // Alt+_ types nothing on the PC; this is a reply
+        start_sequence(State::apc);
         return;
     }
     if (doubled) {
@@ -358,6 +367,65 @@ void InputDecoder::sequence_byte(std::uint8_t byte, std::vector<TerminalEvent>& 
     process(byte, events);
 }
 
+// The string of an application program command goes up to the string terminator, Esc \. A
+// control character cuts it short: it is dropped and the character taken afresh.
+void InputDecoder::apc_byte(std::uint8_t byte, std::vector<TerminalEvent>& events) {
+    if (state_ == State::apc_escape) {
+        reset();
+        if (byte == '\\') {
+            if (!sequence_too_long_) {
+                finish_apc(events);
+            }
+            return;
+        }
+        state_ = State::escape; // an Esc that starts something else
+        escape_byte(byte, events);
+        return;
+    }
+    if (byte == kEscByte) {
+        state_ = State::apc_escape;
+        return;
+    }
+    if (byte < 0x20) {
+        reset();
+        process(byte, events);
+        return;
+    }
+    if (sequence_length_ < kLongestSequence) {
+        sequence_[sequence_length_++] = byte;
+    } else {
+        sequence_too_long_ = true;
+    }
+}
+
+// A kitty graphics reply: G, the keys of the command, ';' and the message.
+void InputDecoder::finish_apc(std::vector<TerminalEvent>& events) {
+    const std::string_view text(reinterpret_cast<const char*>(sequence_.data()), sequence_length_);
+    const std::size_t semicolon = text.find(';');
+    if (text.empty() || text[0] != 'G' || semicolon == std::string_view::npos) {
+        return;
+    }
+    const bool ok = text.substr(semicolon + 1).starts_with("OK");
+    events.push_back({TerminalEventKind::kitty_graphics_reply, 0, ok ? 1u : 0u});
+}
+
+namespace {
+
+// Whether the parameters of a device attributes reply (after '?') list `wanted`.
+bool lists_parameter(std::string_view parameters, std::string_view wanted) {
+    while (!parameters.empty()) {
+        const std::size_t end = parameters.find(';');
+        if (parameters.substr(0, end) == wanted) {
+            return true;
+        }
+        parameters =
+            end == std::string_view::npos ? std::string_view{} : parameters.substr(end + 1);
+    }
+    return false;
+}
+
+} // namespace
+
 void InputDecoder::finish_csi(std::uint8_t final_byte, std::vector<TerminalEvent>& events) {
     const Parameters p = parse_parameters(sequence_.data(), sequence_length_);
     if (!p.valid) {
@@ -367,8 +435,20 @@ void InputDecoder::finish_csi(std::uint8_t final_byte, std::vector<TerminalEvent
         if (final_byte == 'u') {
             events.push_back({TerminalEventKind::kitty_keyboard_reply, 0});
         } else if (final_byte == 'c') {
-            events.push_back({TerminalEventKind::device_attributes_reply, 0});
+            const std::string_view parameters(reinterpret_cast<const char*>(sequence_.data()) + 1,
+                                              sequence_length_ - 1);
+            const bool sixel = lists_parameter(parameters, "4");
+            events.push_back({TerminalEventKind::device_attributes_reply, 0, sixel ? 1u : 0u});
+        } else if (final_byte == 'S' && p.count == 3 && p.value[0][0] == 1 && p.value[1][0] == 0) {
+            events.push_back({TerminalEventKind::color_registers_reply, 0, p.value[2][0]});
         }
+        return;
+    }
+    if (p.prefix == 0 && final_byte == 't' && p.count == 3 &&
+        (p.value[0][0] == 6 || p.value[0][0] == 4)) {
+        const TerminalEventKind kind = p.value[0][0] == 6 ? TerminalEventKind::cell_size_reply
+                                                          : TerminalEventKind::text_area_size_reply;
+        events.push_back({kind, 0, p.value[1][0], p.value[2][0]});
         return;
     }
     if (p.prefix != 0) {

@@ -26,12 +26,19 @@ enum class TerminalEventKind : std::uint8_t {
     pause,                   // the Pause key (kitty protocol only: other terminals send none)
     screenshot,              // F12, with or without modifiers
     kitty_keyboard_reply,    // CSI ? flags u: the terminal speaks the kitty keyboard protocol
-    device_attributes_reply, // CSI ? ... c: the answer to the primary device attributes query
+    device_attributes_reply, // CSI ? ... c: the answer to the primary device attributes query;
+                             // `first` 1 when it lists 4, sixel graphics
+    kitty_graphics_reply,    // APC G ... ; message ST: `first` 1 when the message is OK
+    cell_size_reply,         // CSI 6 ; height ; width t: a character cell in pixels
+    text_area_size_reply,    // CSI 4 ; height ; width t: the text area in pixels
+    color_registers_reply,   // CSI ? 1 ; 0 ; count S: the sixel colour registers (`first`)
 };
 
 struct TerminalEvent {
     TerminalEventKind kind = TerminalEventKind::keystroke;
     std::uint16_t keystroke = 0; // only for TerminalEventKind::keystroke
+    unsigned first = 0;          // the numbers of a reply, as the kinds say (height, width)
+    unsigned second = 0;
 
     bool operator==(const TerminalEvent&) const = default;
 };
@@ -62,15 +69,20 @@ class InputDecoder {
         linux_function, // after Esc [ [ (F1-F5 of the Linux console)
         ss3,            // after Esc O
         utf8,           // inside a multi-byte character
+        apc,            // after Esc _ (an application program command: a kitty graphics reply)
+        apc_escape,     // after Esc inside it: the string terminator follows
     };
 
-    static constexpr std::size_t kLongestSequence = 32; // longer ones are dropped whole
+    // Longer ones are dropped whole. Device attribute replies list a dozen numbers.
+    static constexpr std::size_t kLongestSequence = 64;
 
     void process(std::uint8_t byte, std::vector<TerminalEvent>& events);
     void ground_byte(std::uint8_t byte, std::vector<TerminalEvent>& events);
     void escape_byte(std::uint8_t byte, std::vector<TerminalEvent>& events);
     void sequence_byte(std::uint8_t byte, std::vector<TerminalEvent>& events);
     void utf8_byte(std::uint8_t byte, std::vector<TerminalEvent>& events);
+    void apc_byte(std::uint8_t byte, std::vector<TerminalEvent>& events);
+    void finish_apc(std::vector<TerminalEvent>& events);
     void start_utf8(std::uint8_t lead);
     void start_sequence(State state);
     void finish_csi(std::uint8_t final_byte, std::vector<TerminalEvent>& events);

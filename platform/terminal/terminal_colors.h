@@ -15,8 +15,4 @@ enum class ColorMode : std::uint8_t { truecolor, palette256 };
 std::optional<ColorMode> choose_color_mode(const char* ca32k_colors, const char* colorterm,
                                            const char* term, std::string& error);
 
-// The nearest colour of the xterm 256-colour palette (the 6x6x6 cube or the grey ramp) to
-// 0xRRGGBB; a grey stays a grey.
-std::uint8_t palette_index(std::uint32_t rgb);
-
 } // namespace ca32k

@@ -5,17 +5,22 @@
 #include "platform/screenshot.h"
 #include "platform/terminal/frame_encoder.h"
 #include "platform/terminal/frame_layout.h"
+#include "platform/terminal/graphics_probe.h"
+#include "platform/terminal/image_presenter.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_type.h"
 #include "platform/terminal/terminal_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -29,23 +34,39 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// Flat out, polls present at most 30 times a second, which keeps the terminal's share of the
+// run small; while the pace holds the program, a generation not yet shown is presented after
+// at least a 60th of a second, so that a paced run shows every generation up to 60 a second.
 constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 30);
+constexpr auto kPacedFrameInterval = std::chrono::microseconds(1'000'000 / 60);
 constexpr auto kLookInterval = milliseconds(1);
 constexpr auto kEscapeWait = milliseconds(InputDecoder::kEscapeWaitMs);
 // With the kitty protocol the Esc key comes as a sequence of its own, so a lone Esc byte is
 // the start of a sequence held up on its way; it is taken as Esc only after a long wait, in
 // case the terminal said it spoke the protocol but does not.
 constexpr auto kKittyEscapeWait = milliseconds(500);
-// The kitty keyboard protocol query, then the primary device attributes query that every
-// terminal answers: a kitty answer, if any, comes before it.
-constexpr char kGreeting[] = "\x1b[?u\x1b[c";
-constexpr char kKittyOn[] = "\x1b[>1u"; // disambiguate: Esc and Ctrl/Alt keys as CSI u
+// The kitty keyboard protocol query and the graphics queries, then the primary device
+// attributes query that every terminal answers: the other answers, if any, come before it.
+constexpr char kKittyKeyboardQuery[] = "\x1b[?u";
+constexpr char kDeviceAttributesQuery[] = "\x1b[c";
+// The picture waits this long at most for the answers that choose how it is drawn.
+constexpr auto kGraphicsAnswerWait = milliseconds(1000);
+// An image protocol chosen by CA32K_GRAPHICS in a terminal that tells no cell size.
+constexpr CellSize kAssumedCell{8, 16};
 constexpr auto kReplyWait = milliseconds(100);
 constexpr auto kReplyStillLikely = milliseconds(2000);
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 24;
 constexpr std::size_t kReadChunk = 256;
 constexpr int kMostReadsPerPoll = 16;
+
+timespec timespec_of(Clock::duration left) {
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::max(left, Clock::duration::zero()));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(nanoseconds);
+    return timespec{static_cast<time_t>(seconds.count()),
+                    static_cast<long>((nanoseconds - seconds).count())};
+}
 
 int wait_in_ms(Clock::duration left) {
     if (left <= Clock::duration::zero()) {
@@ -56,9 +77,13 @@ int wait_in_ms(Clock::duration left) {
 
 class TerminalDevice final : public Device {
   public:
-    TerminalDevice(int fd, ColorMode mode, int width, int height)
-        : fd_(fd), mode_(mode), width_(width), height_(height), writer_(fd), opened_(Clock::now()),
-          next_present_(opened_), last_input_(opened_), last_look_(opened_ - kLookInterval) {
+    TerminalDevice(int fd, ColorMode mode, GraphicsChoice graphics, int width, int height)
+        : fd_(fd), mode_(mode), graphics_choice_(graphics), width_(width), height_(height),
+          opened_(Clock::now()), next_present_(opened_), last_input_(opened_),
+          last_look_(opened_ - kLookInterval) {
+        if (graphics_choice_ == GraphicsChoice::blocks) {
+            graphics_settled_ = true;
+        }
         fit();
     }
 
@@ -82,34 +107,50 @@ class TerminalDevice final : public Device {
         // shorter than the system calls would be.
         if (now - last_look_ >= kLookInterval) {
             last_look_ = now;
+            note_session_closed();
             read_input(now);
             expire_escape(now);
             writer_.resume(); // the rest of a frame the terminal could not take at once
         }
         if (now >= next_present_) {
             present(now);
+        } else {
+            unshown_ = true;
         }
     }
 
-    void wait_for_key() override {
-        present(Clock::now());
+    void wait_until(DeviceClock::time_point deadline) override {
         woken_ = false;
         while (!woken_ && !closing_) {
             Clock::time_point now = Clock::now();
-            int timeout = -1;
+            const Clock::time_point paced_present = last_present_ + kPacedFrameInterval;
+            if (unshown_ && !writer_.busy() && now >= paced_present) {
+                present(now);
+            }
+            if (now >= deadline) {
+                return;
+            }
+            Clock::time_point wake = deadline;
             if (waiting_for_escape()) {
-                timeout = wait_in_ms(last_input_ + escape_wait() - now);
+                wake = std::min(wake, last_input_ + escape_wait());
             }
             if (writer_.busy()) {
-                const int frame = wait_in_ms(kFrameInterval);
-                timeout = timeout < 0 ? frame : std::min(timeout, frame);
+                wake = std::min(wake, now + kFrameInterval);
+            } else if (unshown_) {
+                wake = std::min(wake, paced_present);
+            }
+            if (unshown_ && !graphics_settled_) { // the answers come as input, or never
+                wake = std::min(wake, opened_ + kGraphicsAnswerWait);
             }
             pollfd terminal{fd_, static_cast<short>(POLLIN | (writer_.busy() ? POLLOUT : 0)), 0};
-            const int ready = ::poll(&terminal, 1, timeout);
+            const timespec timeout = timespec_of(wake - now);
+            const bool forever = wake == DeviceClock::time_point::max();
+            const int ready = ::ppoll(&terminal, 1, forever ? nullptr : &timeout, nullptr);
             now = Clock::now();
             if (ready < 0) {
                 if (errno == EINTR) {
-                    present(now); // a resize
+                    note_session_closed();
+                    present(now); // a resize, a continue after a stop
                     continue;
                 }
                 closing_ = true;
@@ -130,6 +171,13 @@ class TerminalDevice final : public Device {
     bool close_requested() const override { return closing_; }
 
   private:
+    // A signal has given the terminal back for good: the program is asked to end.
+    void note_session_closed() {
+        if (!terminal_session_open()) {
+            closing_ = true;
+        }
+    }
+
     bool waiting_for_escape() const { return decoder_.holding(); }
     Clock::duration escape_wait() const { return kitty_ ? kKittyEscapeWait : kEscapeWait; }
 
@@ -184,11 +232,18 @@ class TerminalDevice final : public Device {
                 if (!kitty_) {
                     kitty_ = true;
                     note_kitty_keyboard_on();
-                    writer_.write_control(kKittyOn);
+                    writer_.write_control(kKittyKeyboardOn);
                 }
                 break;
             case TerminalEventKind::device_attributes_reply:
                 attributes_answered_ = true;
+                graphics_answers_.take(event);
+                break;
+            case TerminalEventKind::kitty_graphics_reply:
+            case TerminalEventKind::cell_size_reply:
+            case TerminalEventKind::text_area_size_reply:
+            case TerminalEventKind::color_registers_reply:
+                graphics_answers_.take(event);
                 break;
             }
         }
@@ -203,10 +258,57 @@ class TerminalDevice final : public Device {
             rows = size.ws_row;
         }
         layout_ = fit_frame(columns, rows, width_, height_);
+        if (images_) {
+            cell_ = cell_size(graphics_answers_, columns, rows, size.ws_xpixel, size.ws_ypixel);
+            if (cell_.width <= 0 || cell_.height <= 0) {
+                cell_ = kAssumedCell;
+            }
+            // Sixel images that reach the last row make some terminals scroll.
+            const bool sixel = images_->graphics() == Graphics::sixel;
+            image_layout_ = fit_image(columns, rows, cell_.width, cell_.height, width_, height_,
+                                      sixel ? 1 : 0, sixel);
+        }
+    }
+
+    // Once the terminal has answered (or the wait has run out): half blocks or images.
+    void settle_graphics(Clock::time_point now) {
+        if (!attributes_answered_ && now - opened_ < kGraphicsAnswerWait) {
+            return;
+        }
+        graphics_settled_ = true;
+        winsize size{};
+        const bool known = ioctl(fd_, TIOCGWINSZ, &size) == 0;
+        const CellSize cell = cell_size(graphics_answers_, known ? size.ws_col : 0,
+                                        known ? size.ws_row : 0, size.ws_xpixel, size.ws_ypixel);
+        const Graphics graphics = choose_graphics(graphics_choice_, graphics_answers_, cell);
+        if (graphics == Graphics::blocks) {
+            return;
+        }
+        const int registers = graphics_answers_.color_registers > 0
+                                  ? graphics_answers_.color_registers
+                                  : kDefaultColorRegisters;
+        images_.emplace(graphics, registers);
+        note_images_on(graphics == Graphics::kitty ? SessionImages::kitty : SessionImages::sixel);
+        fit();
     }
 
     void present(Clock::time_point now) {
         next_present_ = now + kFrameInterval;
+        if (!graphics_settled_) {
+            settle_graphics(now);
+            if (!graphics_settled_) {
+                unshown_ = true;
+                return; // nothing drawn until the terminal has said what it can show
+            }
+        }
+        if (take_terminal_taken_again()) {
+            writer_.discard(); // the rest of a frame from before the stop
+            encoder_.forget();
+            if (images_) {
+                images_->forget();
+            }
+            fit();
+        }
         if (take_terminal_resize()) {
             fit();
         }
@@ -219,8 +321,16 @@ class TerminalDevice final : public Device {
             }
         }
         frame_dropped_ = false;
+        unshown_ = false;
+        last_present_ = now;
         frame_.clear();
-        if (layout_.too_small) {
+        if (images_ && !layout_.too_small) {
+            images_->present(image_layout_, cell_.height, framebuffer_row(0), kernel::kStride,
+                             width_, height_, frame_);
+        } else if (layout_.too_small) {
+            if (images_) {
+                images_->remove(frame_);
+            }
             encoder_.encode_too_small(layout_, frame_);
         } else {
             scale_picture(layout_, framebuffer_row(0), kernel::kStride, pixels_);
@@ -291,6 +401,12 @@ class TerminalDevice final : public Device {
 
     int fd_;
     ColorMode mode_;
+    GraphicsChoice graphics_choice_;
+    GraphicsAnswers graphics_answers_;
+    bool graphics_settled_ = false;
+    std::optional<ImagePresenter> images_; // when the picture is an image
+    CellSize cell_;
+    ImageLayout image_layout_;
     int width_;
     int height_;
     InputDecoder decoder_;
@@ -302,12 +418,14 @@ class TerminalDevice final : public Device {
     std::string frame_;
     Clock::time_point opened_;
     Clock::time_point next_present_;
+    Clock::time_point last_present_{};
     Clock::time_point last_input_;
     Clock::time_point last_look_;
     bool closing_ = false;
     bool woken_ = false;
     bool kitty_ = false;
     bool frame_dropped_ = false;
+    bool unshown_ = false; // the screen holds a generation not presented
     bool attributes_answered_ = false;
     std::string deferred_messages_;
 };
@@ -337,27 +455,42 @@ int open_terminal(std::string& error) {
 
 std::unique_ptr<Device> open_terminal_device(int width, int height, int& error) {
     std::string message;
-    const std::optional<ColorMode> mode = choose_color_mode(
-        std::getenv("CA32K_COLORS"), std::getenv("COLORTERM"), std::getenv("TERM"), message);
-    int fd = -1;
+    std::optional<ColorMode> mode;
+    const bool can_show = terminal_can_show_picture(std::getenv("TERM"), message);
+    if (can_show) {
+        mode = choose_color_mode(std::getenv("CA32K_COLORS"), std::getenv("COLORTERM"),
+                                 std::getenv("TERM"), message);
+    }
+    std::optional<GraphicsChoice> graphics;
     if (mode) {
+        graphics = parse_graphics_choice(std::getenv("CA32K_GRAPHICS"), message);
+    }
+    int fd = -1;
+    if (graphics) {
         fd = open_terminal(message);
     }
-    if (fd >= 0 && !enter_terminal_session(fd, kGreeting, message)) {
+    const std::string greeting = kKittyKeyboardQuery +
+                                 graphics_queries(graphics.value_or(GraphicsChoice::blocks)) +
+                                 kDeviceAttributesQuery;
+    if (fd >= 0 && !enter_terminal_session(fd, greeting, message)) {
         close(fd);
         fd = -1;
     }
     if (fd < 0) {
         std::fprintf(stderr, "ca32k: %s\n", message.c_str());
-        error = grNotDetected;
+        // A bad setting is the user's to mend, not missing hardware: the line above says
+        // which, and the kernel's general code follows it.
+        const bool bad_setting = can_show && !(mode && graphics);
+        error = bad_setting ? grError : grNotDetected;
         return nullptr;
     }
     error = grOk;
-    return std::make_unique<TerminalDevice>(fd, *mode, width, height);
+    return std::make_unique<TerminalDevice>(fd, *mode, *graphics, width, height);
 }
 
 bool terminal_device_possible() {
-    return isatty(STDOUT_FILENO) != 0;
+    std::string why;
+    return isatty(STDOUT_FILENO) != 0 && terminal_can_show_picture(std::getenv("TERM"), why);
 }
 
 } // namespace ca32k

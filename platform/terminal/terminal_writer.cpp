@@ -1,7 +1,8 @@
 #include "platform/terminal/terminal_writer.h"
 
+#include "platform/terminal/terminal_session.h"
+
 #include <cerrno>
-#include <unistd.h>
 
 namespace ca32k {
 
@@ -37,7 +38,7 @@ void TerminalWriter::discard() {
 
 void TerminalWriter::send() {
     while (busy() && !gone_) {
-        const ssize_t n = write(fd_, held_.data() + sent_, held_.size() - sent_);
+        const ssize_t n = write_to_terminal_session(held_.data() + sent_, held_.size() - sent_);
         if (n > 0) {
             sent_ += static_cast<std::size_t>(n);
             continue; // a terminal takes what fits; try the rest until it is full

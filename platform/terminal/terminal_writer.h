@@ -1,6 +1,7 @@
-// Output to the terminal that never blocks: each frame goes out in one write, and what the
-// terminal cannot take at once (a slow link) is held and sent at later calls. While a frame is
-// held, no new one is started: frames are dropped instead of slowing the caller.
+// Output to the session's terminal that never blocks: each frame goes out in one write, and what
+// the terminal cannot take at once (a slow link) is held and sent at later calls. While a frame
+// is held, no new one is started: frames are dropped instead of slowing the caller. Once a
+// signal has given the terminal back, nothing more goes out.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +12,10 @@ namespace ca32k {
 
 class TerminalWriter {
   public:
-    explicit TerminalWriter(int fd) : fd_(fd) {}
-
     // Part of a frame is still waiting to go out.
     bool busy() const { return sent_ < held_.size(); }
 
-    // The terminal is gone (hung up): nothing more will go out.
+    // The terminal is gone (hung up, or given back): nothing more will go out.
     bool gone() const { return gone_; }
 
     // Writes a frame; `frame` is taken over (left empty). Only when not busy.
@@ -37,7 +36,6 @@ class TerminalWriter {
   private:
     void send();
 
-    int fd_;
     std::string held_;
     std::size_t sent_ = 0;
     bool gone_ = false;

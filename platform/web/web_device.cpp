@@ -6,7 +6,9 @@
 #include "platform/screen_files.h"
 #include "platform/web/web_page.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 namespace ca32k {
@@ -47,6 +49,7 @@ class WebDevice final : public Device {
     void poll() override {
         const double now = page::now_ms();
         if (now - last_turn_ms_ < kFrameMs) {
+            unshown_ = true;
             return;
         }
         last_turn_ms_ = now;
@@ -55,18 +58,40 @@ class WebDevice final : public Device {
         page::yield(); // key presses arrive in here
     }
 
-    void wait_for_key() override {
-        present_if_seen();
-        page::record_sweeps(key_polls());
-        page::wait_for_input();
-        last_turn_ms_ = page::now_ms();
+    // The page has its turn all the while: it sleeps until a key press or the time is up.
+    void wait_until(DeviceClock::time_point deadline) override {
+        for (;;) {
+            if (keyboard_waiting() > 0 || keyboard_paused()) {
+                return;
+            }
+            const double now = page::now_ms();
+            if (unshown_ && now - last_turn_ms_ >= kFrameMs) {
+                last_turn_ms_ = now;
+                present_if_seen();
+            }
+            page::record_sweeps(key_polls());
+            if (deadline == DeviceClock::time_point::max()) {
+                page::wait_for_input();
+                continue;
+            }
+            double wait_ms =
+                std::chrono::duration<double, std::milli>(deadline - DeviceClock::now()).count();
+            if (wait_ms <= 0) {
+                return;
+            }
+            if (unshown_) {
+                wait_ms = std::min(wait_ms, kFrameMs - (now - last_turn_ms_));
+            }
+            page::wait_for_input(wait_ms);
+        }
     }
 
     bool close_requested() const override { return false; }
 
   private:
     // A hidden page is not drawn on; the automaton goes on all the same.
-    void present_if_seen() const {
+    void present_if_seen() {
+        unshown_ = false;
         if (page::hidden()) {
             return;
         }
@@ -84,6 +109,7 @@ class WebDevice final : public Device {
     int width_;
     int height_;
     double last_turn_ms_;
+    bool unshown_ = false; // the screen holds a generation not presented
 };
 
 } // namespace

@@ -1,6 +1,8 @@
-// The web page's entry point: the browser device shows the screen, and the end of the program
-// is shown on the page.
+// The web page's entry point: the browser device shows the screen at the pace of ?rate=
+// (CA32K_RATE), and the end of the program is shown on the page.
 #include "control/main.h"
+#include "platform/graphics.h"
+#include "platform/pace.h"
 #include "platform/process.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_page.h"
@@ -9,10 +11,18 @@ namespace {
 void end_on_page(int code) {
     ca32k::page::end_program(code);
 }
+
+std::unique_ptr<ca32k::Device> open_paced_web_device(int width, int height, int& error) {
+    if (!ca32k::set_pace_from_environment()) {
+        error = ca32k::grError;
+        return nullptr;
+    }
+    return ca32k::open_web_device(width, height, error);
+}
 } // namespace
 
 int main(int argc, char** argv) {
-    ca32k::set_device_opener(ca32k::open_web_device);
+    ca32k::set_device_opener(open_paced_web_device);
     ca32k::set_exit_handler(end_on_page);
     ca32k::main(argc, argv);
 }

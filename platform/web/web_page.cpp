@@ -16,6 +16,8 @@ EM_JS(int, ca32k_page_hidden, (), { return ca32kPage.hidden() ? 1 : 0; });
 EM_JS(double, ca32k_page_now_ms, (), { return performance.now(); });
 EM_ASYNC_JS(void, ca32k_page_yield, (), { await ca32kPage.yieldToPage(); });
 EM_ASYNC_JS(void, ca32k_page_wait_for_input, (), { await ca32kPage.nextInput(); });
+EM_ASYNC_JS(void, ca32k_page_wait_for_input_until, (double most_ms),
+            { await ca32kPage.nextInputWithin(most_ms); });
 EM_JS(void, ca32k_page_show_end, (int code), { ca32kPage.showEnd(code); });
 EM_ASYNC_JS(void, ca32k_page_halt, (), { await ca32kPage.never(); });
 
@@ -59,6 +61,10 @@ void yield() {
 
 void wait_for_input() {
     ca32k_page_wait_for_input();
+}
+
+void wait_for_input(double most_ms) {
+    ca32k_page_wait_for_input_until(most_ms);
 }
 
 void end_program(int code) {

@@ -35,6 +35,8 @@ void yield();
 
 // Lets the page run until the next key press has been handed to the system.
 void wait_for_input();
+// The same, but for at most this many milliseconds.
+void wait_for_input(double most_ms);
 
 // Shows that the program has ended with this code, and stops the program: nothing of it runs
 // afterwards.

@@ -2,9 +2,19 @@
 // The page (index.html) has a text panel #console and a canvas #screen.
 
 // The command line comes from the URL: ?args=/V2 /R5 splits on spaces into main's arguments.
-Module["arguments"] = (new URLSearchParams(window.location.search).get("args") || "")
-  .split(" ")
-  .filter((argument) => argument !== "");
+// ?rate= is the pace, as CA32K_RATE is for the desktop program.
+const ca32kQuery = new URLSearchParams(window.location.search);
+Module["arguments"] = (ca32kQuery.get("args") || "").split(" ").filter((argument) => argument !== "");
+// Lines on standard error (a bad ?rate=) show in the panel too.
+Module["printErr"] = (text) => {
+  console.error(text);
+  ca32kPage.write(text + "\n");
+};
+Module["preRun"] = [
+  () => {
+    if (ca32kQuery.has("rate")) ENV["CA32K_RATE"] = ca32kQuery.get("rate");
+  },
+];
 
 var ca32kPage = (() => {
   const panel = document.getElementById("console");
@@ -133,6 +143,19 @@ var ca32kPage = (() => {
       panel.classList.add("waiting");
       return new Promise((wake) => {
         inputWaiter = wake;
+      });
+    },
+    // The pace's sleep: a key press ends it early.
+    nextInputWithin(milliseconds) {
+      return new Promise((wake) => {
+        const timer = setTimeout(() => {
+          inputWaiter = null;
+          wake();
+        }, milliseconds);
+        inputWaiter = () => {
+          clearTimeout(timer);
+          wake();
+        };
       });
     },
     never() {

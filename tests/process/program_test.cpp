@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace ca32k {
 namespace {
 
@@ -22,7 +25,8 @@ testing::ProcessResult run_ca32k(std::vector<std::string> arguments,
     testing::ProcessOptions options;
     options.arguments = std::move(arguments);
     options.input = std::move(input);
-    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "CA32K_DEVICE", "XSCREENSAVER_WINDOW"};
+    options.unset_env = {"DISPLAY",    "WAYLAND_DISPLAY", "CA32K_DEVICE",
+                         "CA32K_RATE", "CA32K_COLORS",    "XSCREENSAVER_WINDOW"};
     options.set_env = std::move(env);
     return testing::run_process(CA32K_BINARY, options);
 }
@@ -79,6 +83,19 @@ TEST(Program, AValidChoiceGoesOnToGraphicsStartUp) {
     }
 }
 
+// Of /V only the low 16 bits count: all ones is -1, which asks, as no /V does. The menu and the
+// messages after it go to standard output, here a pipe.
+TEST(Program, AModeOfAllOnesBringsUpTheMenu) {
+    for (const char* argument : {"/V-1", "/V65535", "/V131071", "/V99999999999"}) {
+        const auto answered = run_ca32k({argument}, "2\n");
+        EXPECT_EQ(answered.exit_code, 1) << argument;
+        EXPECT_EQ(answered.out, kMenu + kNoHardware) << argument;
+        const auto refused = run_ca32k({argument}, "0\n");
+        EXPECT_EQ(refused.exit_code, 255) << argument;
+        EXPECT_EQ(refused.out, kMenu) << argument;
+    }
+}
+
 TEST(Program, TheFailureWaitsForOneKeyAndLeavesTheRest) {
     const auto result = run_ca32k({"/V1"}, "xyz");
     EXPECT_EQ(result.exit_code, 1);
@@ -86,15 +103,84 @@ TEST(Program, TheFailureWaitsForOneKeyAndLeavesTheRest) {
     EXPECT_FALSE(result.timed_out);
 }
 
-TEST(Program, AnUnknownDeviceSettingIsNamed) {
-    const auto result = run_ca32k({"/V1"}, std::nullopt, {{"CA32K_DEVICE", "hologram"}});
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out, kNoHardware);
-    EXPECT_NE(result.err.find("CA32K_DEVICE=hologram"), std::string::npos) << result.err;
+// A bad setting is named, and the graphics error after it is the kernel's general one: not
+// "hardware not detected", which would send the user looking for the wrong thing.
+TEST(Program, ABadSettingIsNamedAndFailsWithTheGeneralGraphicsError) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{{"CA32K_DEVICE", "hologram"}},
+         "ca32k: CA32K_DEVICE=hologram is not one of auto, sdl, terminal\n"},
+        {{{"CA32K_RATE", "fast"}},
+         "ca32k: CA32K_RATE=fast is not a number of generations a second from 0.1 to 1000000, "
+         "nor max\n"},
+        {{{"CA32K_RATE", "0"}, {"CA32K_DEVICE", "hologram"}},
+         "ca32k: CA32K_RATE=0 is not a number of generations a second from 0.1 to 1000000, "
+         "nor max\n"},
+        {{{"CA32K_DEVICE", "terminal"}, {"CA32K_COLORS", "16"}, {"TERM", "xterm"}},
+         "ca32k: CA32K_COLORS=16 is not one of truecolor, 256\n"},
+    };
+    for (const Case& c : cases) {
+        const auto result = run_ca32k({"/V1"}, std::nullopt, c.env);
+        EXPECT_EQ(result.exit_code, 1) << c.line;
+        EXPECT_EQ(result.out, "Graphics error: Graphics error\nPress any key to halt:") << c.line;
+        EXPECT_EQ(result.err, c.line);
+    }
+}
+
+TEST(Program, AGoodRateGoesOnToTheDevice) {
+    for (const char* rate : {"60", "0.1", "1000000", "max", "MAX", "2.5", ""}) {
+        const auto result = run_ca32k({"/V1"}, std::nullopt, {{"CA32K_RATE", rate}});
+        EXPECT_EQ(result.exit_code, 1) << rate;
+        EXPECT_EQ(result.out, kNoHardware) << rate;
+        EXPECT_EQ(result.err, "") << rate;
+    }
+}
+
+TEST(Program, HelpAndVersionPrintAndEndWithZero) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--help"}, {"/V2", "--help", "--version"}}) {
+        const auto result = run_ca32k(arguments, "");
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_TRUE(result.out.starts_with("Usage: ca32k [/G] [/Rseed] [/Vmode] [/Wfactor]\n"))
+            << result.out;
+        for (const char* named :
+             {"/G", "/R", "/V", "/W", "Esc", "Pause", "F11", "F12", "CA32K_DEVICE", "CA32K_COLORS",
+              "CA32K_RATE", "max", "Exit codes: 0"}) {
+            EXPECT_NE(result.out.find(named), std::string::npos) << named;
+        }
+        EXPECT_EQ(result.err, "");
+    }
+    const auto version = run_ca32k({"--version", "--help"}, "");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "ca32k 1.0\n");
+}
+
+std::string man_page_text() {
+    std::ifstream in(CA32K_SOURCE_DIR "/docs/man/ca32k.1");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (std::size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at)) {
+        text.erase(at, 1); // roff's \- is a plain "-"
+    }
+    return text;
+}
+
+TEST(Program, TheManPageNamesWhatHelpNames) {
+    const std::string help = run_ca32k({"--help"}, "").out;
+    const std::string page = man_page_text();
+    for (const char* named :
+         {"/G", "/R", "/V", "/W", "--help", "--version", "CA32K_DEVICE", "CA32K_COLORS",
+          "CA32K_RATE", "truecolor", "max", "0.1", "1000000", "Pause", "F11", "F12", "255"}) {
+        EXPECT_NE(help.find(named), std::string::npos) << named << " in --help";
+        EXPECT_NE(page.find(named), std::string::npos) << named << " in the man page";
+    }
 }
 
 TEST(Program, OtherArgumentsAreSkippedSilently) {
-    const auto result = run_ca32k({"--root", "-G", "G", "/", "/X", "/V2", "/Wabc", "/R=5"});
+    const auto result = run_ca32k(
+        {"--root", "-G", "G", "/", "/X", "/V2", "/Wabc", "/R=5", "-h", "--helpme", "--Help"});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out, kNoHardware);
     EXPECT_EQ(result.err, "");

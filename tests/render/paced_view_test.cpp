@@ -65,7 +65,7 @@ class PausingDevice final : public ca32k::Device {
             ca32k::keyboard_pause_pressed();
         }
     }
-    void wait_for_key() override {
+    void wait_until(ca32k::DeviceClock::time_point) override {
         const std::size_t wait = pause_script.waits.size();
         pause_script.waits.push_back(ca32k::key_polls());
         if (wait < pause_script.typed_at_each_wait.size()) {

@@ -172,6 +172,35 @@ TEST_F(SdlDeviceTest, F12SavesTheScreenAndTypesNothing) {
     std::filesystem::remove_all(folder);
 }
 
+// Paced more slowly than any display refreshes, each generation goes to the window once, and
+// nothing goes again while no new generation comes.
+TEST_F(SdlDeviceTest, APacedRunHandsEachGenerationOverOnce) {
+    using std::chrono::milliseconds;
+    const std::uint64_t before = sdl_frames_handed_over();
+    for (int generation = 1; generation <= 6; ++generation) {
+        device().poll();
+        device().wait_until(DeviceClock::now() + milliseconds(50));
+        EXPECT_EQ(sdl_frames_handed_over() - before, static_cast<std::uint64_t>(generation));
+    }
+    device().wait_until(DeviceClock::now() + milliseconds(200));
+    EXPECT_EQ(sdl_frames_handed_over() - before, 6u);
+}
+
+// Paced faster than the display refreshes, the window gets a generation at most once a refresh.
+TEST_F(SdlDeviceTest, AFastPaceHandsOverAtMostOnceARefresh) {
+    using std::chrono::milliseconds;
+    const std::uint64_t before = sdl_frames_handed_over();
+    const DeviceClock::time_point start = DeviceClock::now();
+    for (int generation = 1; generation <= 40; ++generation) {
+        device().poll();
+        device().wait_until(DeviceClock::now() + milliseconds(5));
+    }
+    const double refreshes = std::chrono::duration<double>(DeviceClock::now() - start).count() * 60;
+    const auto handed_over = static_cast<double>(sdl_frames_handed_over() - before);
+    EXPECT_GE(handed_over, 1.0);
+    EXPECT_LE(handed_over, refreshes + 1) << "over " << refreshes << " refreshes";
+}
+
 TEST_F(SdlDeviceTest, ClosesAndOpensAgain) {
     restorecrtmode();
     EXPECT_EQ(current_device(), nullptr);

@@ -143,6 +143,26 @@ std::optional<std::vector<unsigned long>> XSession::property(WindowId window, co
     return result;
 }
 
+std::string XSession::title(WindowId window) {
+    const Atom atom = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom actual_type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display_, window, atom, 0, 1024, False, utf8,
+                                          &actual_type, &format, &count, &remaining, &data);
+    std::string text;
+    if (status == Success && actual_type == utf8 && format == 8 && data != nullptr) {
+        text.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return text;
+}
+
 std::vector<WindowId> XSession::client_windows() {
     const auto list = property(DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW);
     return list ? *list : std::vector<WindowId>{};
@@ -156,6 +176,18 @@ std::optional<WindowId> XSession::client_window_of(pid_t pid) {
         }
     }
     return std::nullopt;
+}
+
+WindowId XSession::root_window() {
+    return DefaultRootWindow(display_);
+}
+
+std::optional<std::vector<unsigned long>> XSession::frame_extents(WindowId window) {
+    auto extents = property(window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (extents && extents->size() != 4) {
+        extents.reset();
+    }
+    return extents;
 }
 
 std::optional<Geometry> XSession::geometry(WindowId window) {
@@ -211,6 +243,16 @@ WindowId XSession::create_window(int width, int height) {
     XMapRaised(display_, window);
     XSync(display_, False);
     return window;
+}
+
+void XSession::resize_window(WindowId window, int width, int height) {
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+}
+
+void XSession::destroy_window(WindowId window) {
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
 }
 
 } // namespace ca32k::testing

@@ -45,13 +45,20 @@ class XSession {
     // Ends the server (and the window manager), as the end of a desktop session does.
     void stop_server();
 
+    WindowId root_window();
     std::vector<WindowId> client_windows(); // as the window manager lists them
     std::optional<WindowId> client_window_of(pid_t pid);
     std::optional<Geometry> geometry(WindowId window); // nullopt when there is no such window
     bool has_state(WindowId window, const char* state_atom);
+    // The window manager's frame around the window: left, right, top and bottom.
+    std::optional<std::vector<unsigned long>> frame_extents(WindowId window);
     std::optional<WindowId> active_window();
+    std::string title(WindowId window);       // _NET_WM_NAME, "" when it has none
     void send_close_request(WindowId window); // what the close button of the frame sends
     WindowId create_window(int width, int height);
+    void resize_window(WindowId window, int width, int height);
+    // As `xdotool windowclose` does, or a screen saver with the window it lent.
+    void destroy_window(WindowId window);
 
   private:
     bool window_manager_takes_windows();

@@ -50,7 +50,10 @@ std::optional<Picture> parse_xwd(const std::string& bytes) {
     const std::uint32_t blue_mask = word(16);
     const std::uint32_t colors = word(19);
     const std::size_t start = header_size + colors * kColorEntrySize;
-    if (format != kZPixmap || bits_per_pixel != 32 || width <= 0 || height <= 0 ||
+    // A window's pixels take 32 bits; the root window's may be packed in 24.
+    const std::size_t pixel_bytes = bits_per_pixel / 8;
+    if (format != kZPixmap || (bits_per_pixel != 32 && bits_per_pixel != 24) || width <= 0 ||
+        height <= 0 || bytes_per_line < pixel_bytes * static_cast<std::size_t>(width) ||
         bytes.size() < start + static_cast<std::size_t>(bytes_per_line) * height) {
         return std::nullopt;
     }
@@ -58,12 +61,13 @@ std::optional<Picture> parse_xwd(const std::string& bytes) {
     picture.pixels.reserve(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const std::size_t at = start + static_cast<std::size_t>(y) * bytes_per_line + x * 4;
+            const std::size_t at =
+                start + static_cast<std::size_t>(y) * bytes_per_line + x * pixel_bytes;
             std::uint32_t pixel = 0;
-            for (int i = 0; i < 4; ++i) {
+            for (std::size_t i = 0; i < pixel_bytes; ++i) {
                 const auto byte =
                     static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i]));
-                pixel |= byte_order == 0 ? byte << (8 * i) : byte << (8 * (3 - i));
+                pixel |= byte_order == 0 ? byte << (8 * i) : byte << (8 * (pixel_bytes - 1 - i));
             }
             picture.pixels.push_back(
                 {channel(pixel, red_mask), channel(pixel, green_mask), channel(pixel, blue_mask)});

@@ -29,7 +29,7 @@ struct Picture {
 std::optional<Picture> xwd_screenshot(const std::string& display, unsigned long window,
                                       const std::string& work_directory);
 
-// Parses an XWD file of a TrueColor window with 32 bits per pixel.
+// Parses an XWD file of a TrueColor window with 32 bits per pixel (24 for a root window).
 std::optional<Picture> parse_xwd(const std::string& bytes);
 
 // Equal to its mirror images about both centre lines.

@@ -3,15 +3,19 @@
 #include "platform/screen_files.h"
 #include "platform/terminal/frame_encoder.h"
 #include "platform/terminal/frame_layout.h"
+#include "platform/terminal/palette_256.h"
+#include "platform/terminal/perceptual_color.h"
 #include "platform/terminal/terminal_colors.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -131,48 +135,63 @@ TEST(FrameLayout, ScaledPictureStaysSymmetricBothWays) {
     }
 }
 
-TEST(FrameLayout, ShrinkingAveragesEachBox) {
-    // 16x8 into 8 columns and 4 pixel rows: each output pixel is the mean of a 2x2 box.
-    std::vector<std::uint16_t> picture(16 * 8);
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            picture[static_cast<std::size_t>(y) * 16 + x] =
-                (x + y) % 2 == 0 ? color_value(31, 0, 0) : color_value(0, 0, 31);
-        }
-    }
-    picture[0] = color_value(31, 31, 31);
+bool is_grey(std::uint32_t rgb) {
+    return (rgb >> 16) == ((rgb >> 8) & 0xFF) && (rgb >> 16) == (rgb & 0xFF);
+}
+
+std::uint32_t widened(std::uint16_t v) {
+    return std::uint32_t{widen_channel(v >> 10)} << 16 | std::uint32_t{widen_channel(v >> 5)} << 8 |
+           widen_channel(v);
+}
+
+// Linear light of a colour value: its luminance, and its OKLab colour, in double precision.
+double luminance(std::uint16_t v) {
+    const auto channel = [](int c) { return linear_from_srgb(widen_channel(c)); };
+    return 0.2126 * channel(v >> 10) + 0.7152 * channel(v >> 5) + 0.0722 * channel(v);
+}
+
+TEST(FrameLayout, ShrinkingKeepsTheBrightnessOfEachBoxInOneOfItsColours) {
+    // 16x8 into 8 columns and 4 pixel rows: 2x2 boxes.
+    const std::uint16_t white = color_value(31, 31, 31);
+    const std::uint16_t red = color_value(31, 0, 0);
+    std::vector<std::uint16_t> picture(16 * 8, 0);
+    picture[0] = white; // with three black: a quarter of white's light, nearer white than black
+    picture[4] = red;   // two red, two black
+    picture[5] = red;
+    picture[6] = red; // three red, one white
+    picture[7] = red;
+    picture[16 + 6] = red;
+    picture[16 + 7] = white;
     const FrameLayout layout = fit_frame(8, 2, 16, 8);
     ASSERT_EQ(layout.pixels_wide, 8);
     ASSERT_EQ(layout.pixels_high, 4);
     std::vector<std::uint32_t> out;
     scale_picture(layout, picture.data(), 16, out);
-    EXPECT_EQ(out[1], 0x800080u); // half red, half blue: (255 + 0 + 1) / 2 rounds to 128
-    // The first box: white, blue, blue, red.
-    EXPECT_EQ(out[0], ((255u + 255 + 2) / 4) << 16 | ((255u + 2) / 4) << 8 | ((255u * 3 + 2) / 4));
+    EXPECT_EQ(out[0], 0xFFFFFFu) << "an average of the 8-bit values would be a dark grey, 0x404040";
+    EXPECT_EQ(out[1], 0u) << "all black";
+    EXPECT_EQ(out[2], 0xFF0000u);
+    EXPECT_EQ(out[3], 0xFF0000u);
+    EXPECT_EQ(out[4], 0u);
 }
 
-// Any picture (not only a symmetric one), any box size: each output pixel is the rounded mean
-// of its box, channel by channel, in a framebuffer wider than the picture. The boxes of the
-// tiny terminals hold 10,000 pixels and more, those of a 160x50 pane a few dozen; a bright
-// picture gives the largest sums.
-TEST(FrameLayout, EveryOutputPixelIsTheRoundedMeanOfItsBox) {
+// Any picture (not only a symmetric one), any box size, in a framebuffer wider than the
+// picture: each output pixel is a pixel of its box, and none of the box lies nearer to the box's
+// mean in linear light. The boxes of the tiny terminals hold 10,000 pixels and more, those of a
+// 160x50 pane a few dozen.
+TEST(FrameLayout, EveryOutputPixelIsTheBoxPixelNearestItsMean) {
     constexpr int kStride = 1024;
-    constexpr std::uint16_t kBright = 0x739C; // each channel 28 or more
-    for (const auto& [columns, rows, width, height, lowest] : {std::tuple{160, 50, 320, 200, 0},
-                                                               {160, 50, 640, 480, 0},
-                                                               {160, 50, 800, 600, 0},
-                                                               {10, 3, 800, 600, 0},
-                                                               {10, 3, 800, 600, kBright},
-                                                               {12, 4, 800, 600, kBright},
-                                                               {400, 120, 320, 200, 0},
-                                                               {1000, 400, 800, 600, 0}}) {
+    for (const auto& [columns, rows, width, height] : {std::tuple{160, 50, 320, 200},
+                                                       {160, 50, 640, 480},
+                                                       {80, 24, 800, 600},
+                                                       {10, 3, 800, 600},
+                                                       {400, 120, 320, 200},
+                                                       {1000, 400, 800, 600}}) {
         SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows) + " showing " +
-                     std::to_string(width) + "x" + std::to_string(height) +
-                     (lowest != 0 ? ", bright" : ""));
+                     std::to_string(width) + "x" + std::to_string(height));
         std::mt19937 random(static_cast<unsigned>(columns * rows + width));
         std::vector<std::uint16_t> picture(static_cast<std::size_t>(kStride) * height);
         for (std::uint16_t& pixel : picture) {
-            pixel = static_cast<std::uint16_t>((random() & 0x7FFF) | lowest);
+            pixel = static_cast<std::uint16_t>(random() % 4 == 0 ? random() & 0x7FFF : 0);
         }
         const FrameLayout layout = fit_frame(columns, rows, width, height);
         ASSERT_FALSE(layout.too_small);
@@ -182,22 +201,78 @@ TEST(FrameLayout, EveryOutputPixelIsTheRoundedMeanOfItsBox) {
         const std::uint32_t* pixel = out.data();
         for (const SourceSpan& ys : layout.y_spans) {
             for (const SourceSpan& xs : layout.x_spans) {
-                std::uint32_t expected = 0;
-                for (const int shift : {10, 5, 0}) {
-                    std::uint32_t sum = 0;
-                    for (int y = ys.first; y < ys.last; ++y) {
-                        for (int x = xs.first; x < xs.last; ++x) {
-                            const int v = picture[static_cast<std::size_t>(y) * kStride + x];
-                            sum += widen_channel(v >> shift);
+                double sum[3] = {0, 0, 0};
+                for (int y = ys.first; y < ys.last; ++y) {
+                    for (int x = xs.first; x < xs.last; ++x) {
+                        const int v = picture[static_cast<std::size_t>(y) * kStride + x];
+                        for (int k = 0; k < 3; ++k) {
+                            sum[k] += linear_from_srgb(widen_channel(v >> (10 - 5 * k)));
                         }
                     }
-                    const auto count =
-                        static_cast<std::uint32_t>((ys.last - ys.first) * (xs.last - xs.first));
-                    expected = expected << 8 | (sum + count / 2) / count;
                 }
-                ASSERT_EQ(*pixel++, expected) << "box from " << xs.first << "," << ys.first;
+                const double count = (ys.last - ys.first) * (xs.last - xs.first);
+                const Oklab mean =
+                    oklab_from_linear(sum[0] / count, sum[1] / count, sum[2] / count);
+                const auto distance = [&](std::uint16_t v) {
+                    const Oklab& c = oklab_of_color(v);
+                    return std::hypot(double{c.l} - mean.l, double{c.a} - mean.a,
+                                      double{c.b} - mean.b);
+                };
+                bool among = false;
+                double nearest = 1e9;
+                double picked = 1e9;
+                for (int y = ys.first; y < ys.last; ++y) {
+                    for (int x = xs.first; x < xs.last; ++x) {
+                        const std::uint16_t v = picture[static_cast<std::size_t>(y) * kStride + x];
+                        nearest = std::min(nearest, distance(v));
+                        if (widened(v) == *pixel) {
+                            among = true;
+                            picked = distance(v);
+                        }
+                    }
+                }
+                ASSERT_TRUE(among) << "box from " << xs.first << "," << ys.first;
+                ASSERT_LT(picked, nearest + 1e-5) << "box from " << xs.first << "," << ys.first;
+                ++pixel;
             }
         }
+    }
+}
+
+// A dark picture of scattered lit pixels, as the automaton's mostly is: shrunk into a 160x50
+// and an 80x24 terminal it keeps about its light (an average of the 8-bit values would keep a
+// few percent of it) and many of its colours.
+TEST(FrameLayout, ASparsePictureKeepsItsBrightnessAndColours) {
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 480;
+    const std::vector<std::uint16_t> symmetric = symmetric_picture(kWidth, kHeight, 5);
+    std::vector<std::uint16_t> picture(symmetric.size());
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        const bool lit = symmetric[i] % 10 == 0; // a tenth of the pixels, mirrored
+        picture[i] = lit ? symmetric[i] : 0;
+    }
+    double light = 0;
+    for (const std::uint16_t v : picture) {
+        light += luminance(v);
+    }
+    light /= static_cast<double>(picture.size());
+    for (const auto& [columns, rows] : {std::pair{160, 50}, {80, 24}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        const FrameLayout layout = fit_frame(columns, rows, kWidth, kHeight);
+        std::vector<std::uint32_t> out;
+        scale_picture(layout, picture.data(), kWidth, out);
+        double shown = 0;
+        std::set<int> palette_colours;
+        for (const std::uint32_t rgb : out) {
+            const auto v = static_cast<std::uint16_t>((rgb >> 19 & 31) << 10 |
+                                                      (rgb >> 11 & 31) << 5 | (rgb >> 3 & 31));
+            shown += luminance(v);
+            palette_colours.insert(palette_index(rgb));
+        }
+        shown /= static_cast<double>(out.size());
+        EXPECT_GT(shown, light * 0.6);
+        EXPECT_LT(shown, light * 3);
+        EXPECT_GT(palette_colours.size(), 60u) << "of the 256-colour palette";
     }
 }
 
@@ -406,6 +481,34 @@ TEST(TerminalColors, PaletteKeepsGreysGreyAndHitsTheCube) {
         const bool grey = index >= 232 || std::find(cube_greys.begin(), cube_greys.end(), index) !=
                                               cube_greys.end();
         EXPECT_TRUE(grey) << "grey " << v << " became " << index;
+    }
+}
+
+// The whole palette is used, and a dark colour keeps its hue (plain distances would give
+// the dark greys of the ramp, as the cube has no dark saturated colours).
+TEST(TerminalColors, PaletteUsesTheCubeAndTheRampAndKeepsDarkHues) {
+    std::set<int> used;
+    for (int v = 0; v < 1 << 15; ++v) {
+        used.insert(palette_index(widened(static_cast<std::uint16_t>(v))));
+    }
+    EXPECT_EQ(used.size(), 240u) << "every colour from 16 to 255";
+    EXPECT_EQ(*used.begin(), 16);
+    for (int index = 16; index < 232; ++index) {
+        if (!is_grey(palette_color(index))) { // cube and ramp greys lie close: either will do
+            EXPECT_EQ(palette_index(palette_color(index)), index) << "palette colour " << index;
+        }
+    }
+    const struct {
+        std::uint16_t color;
+        int index;
+    } dark[] = {
+        {color_value(8, 0, 0), 52}, // 0x5F0000
+        {color_value(0, 8, 0), 22}, // 0x005F00
+        {color_value(0, 0, 9), 17}, // 0x00005F
+        {color_value(8, 0, 8), 53}, // 0x5F005F
+    };
+    for (const auto& [color, index] : dark) {
+        EXPECT_EQ(palette_index(widened(color)), index) << std::hex << color;
     }
 }
 

@@ -21,6 +21,13 @@ const TerminalEvent kPause{TerminalEventKind::pause, 0};
 const TerminalEvent kScreenshot{TerminalEventKind::screenshot, 0};
 const TerminalEvent kKittyReply{TerminalEventKind::kitty_keyboard_reply, 0};
 const TerminalEvent kAttributesReply{TerminalEventKind::device_attributes_reply, 0};
+const TerminalEvent kSixelAttributesReply{TerminalEventKind::device_attributes_reply, 0, 1};
+const TerminalEvent kKittyGraphicsOk{TerminalEventKind::kitty_graphics_reply, 0, 1};
+const TerminalEvent kKittyGraphicsError{TerminalEventKind::kitty_graphics_reply, 0, 0};
+
+TerminalEvent reply(TerminalEventKind kind, unsigned first, unsigned second = 0) {
+    return {kind, 0, first, second};
+}
 
 struct Case {
     const char* name;
@@ -44,8 +51,9 @@ Events decode(const std::vector<std::string>& reads, bool wait_runs_out) {
 std::string show(const Events& events) {
     std::string text;
     for (const TerminalEvent& event : events) {
-        char item[24];
-        std::snprintf(item, sizeof item, " %d:%04X", static_cast<int>(event.kind), event.keystroke);
+        char item[48];
+        std::snprintf(item, sizeof item, " %d:%04X:%u:%u", static_cast<int>(event.kind),
+                      event.keystroke, event.first, event.second);
         text += item;
     }
     return text.empty() ? " (none)" : text;
@@ -209,6 +217,29 @@ const std::vector<Case>& cases() {
         {"kitty reply, flags 0", "\x1b[?0u", {kKittyReply}},
         {"device attributes", "\x1b[?1;2c", {kAttributesReply}},
         {"device attributes vt220", "\x1b[?62;22c", {kAttributesReply}},
+        // The answers to the graphics queries.
+        {"device attributes with sixel",
+         "\x1b[?63;1;2;4;6;9;15;16;22;28c",
+         {kSixelAttributesReply}},
+        {"device attributes with 14, not 4", "\x1b[?62;14;44c", {kAttributesReply}},
+        {"kitty graphics OK", "\x1b_Gi=31;OK\x1b\\", {kKittyGraphicsOk}},
+        {"kitty graphics error", "\x1b_Gi=31;EINVAL:bad\x1b\\", {kKittyGraphicsError}},
+        {"kitty graphics, long message",
+         "\x1b_Gi=31;ENOTSUPPORTED:" + std::string(80, 'x') + "\x1b\\a",
+         {key(0x1E61)}},
+        {"another application command", "\x1b_Xyz\x1b\\", {}},
+        {"application command cut by a control character", "\x1b_Gi=31\x03", {key(0x2E03)}},
+        {"application command cut by a sequence", "\x1b_Gi=31\x1b[A", {key(0x4800)}},
+        {"application command unfinished", "\x1b_Gi=31;O", {}, true},
+        {"cell size", "\x1b[6;17;8t", {reply(TerminalEventKind::cell_size_reply, 17, 8)}},
+        {"text area size",
+         "\x1b[4;391;640t",
+         {reply(TerminalEventKind::text_area_size_reply, 391, 640)}},
+        {"other window report", "\x1b[8;24;80t", {}},
+        {"colour registers",
+         "\x1b[?1;0;1024S",
+         {reply(TerminalEventKind::color_registers_reply, 1024)}},
+        {"colour registers unknown", "\x1b[?1;3;0S", {}},
         {"secondary attributes dropped", "\x1b[>1;10;0c", {}},
         // Unknown sequences are dropped whole, never read as Esc plus characters.
         {"unknown csi", "\x1b[99X", {}},

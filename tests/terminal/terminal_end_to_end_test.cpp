@@ -31,10 +31,11 @@ const std::string kHalfBlock = "\u2580";
 const std::string kKittyPause = "\x1b[57362u";
 
 // The pane's shell runs the program, then shows how it ended and the terminal's modes.
-std::string program(const std::string& arguments, const std::string& colors = "truecolor") {
-    return "ulimit -c 0; CA32K_DEVICE=terminal CA32K_COLORS=" + colors + " " +
+std::string program(const std::string& arguments, const std::string& colors = "truecolor",
+                    const std::string& settings = "") {
+    return "ulimit -c 0; CA32K_DEVICE=terminal CA32K_COLORS=" + colors + " " + settings + " " +
            shell_quote(CA32K_BINARY) + " " + arguments +
-           "; echo \"EXIT=$?\"; stty -a; exec sleep 600";
+           "; echo \"EXIT=$?\"; stty -a; echo STTY-END; exec sleep 600";
 }
 
 std::string file_text(const std::string& path) {
@@ -138,8 +139,8 @@ std::string joined(const std::vector<std::string>& lines) {
 class TerminalEndToEnd : public ::testing::Test {
   protected:
     void start(const std::string& arguments, int columns = 60, int rows = 20,
-               const std::string& colors = "truecolor") {
-        pane_ = std::make_unique<TmuxPane>(columns, rows, program(arguments, colors));
+               const std::string& colors = "truecolor", const std::string& settings = "") {
+        pane_ = std::make_unique<TmuxPane>(columns, rows, program(arguments, colors, settings));
     }
 
     void answer_menu_and_wait_for_picture() {
@@ -172,7 +173,8 @@ class TerminalEndToEnd : public ::testing::Test {
             lines = pane_->text(true);
             for (const std::string& line : lines) {
                 if (line.find("EXIT=") != std::string::npos) {
-                    return joined(lines).find("min = ") != std::string::npos; // stty -a is out
+                    // stty -a is all out: its lines come in several writes
+                    return joined(lines).find("STTY-END") != std::string::npos;
                 }
             }
             return false;
@@ -229,6 +231,26 @@ TEST_F(TerminalEndToEnd, MenuPictureKeysAndEscGiveTheTerminalBack) {
 
     pane_->send_keys({"Escape"});
     expect_terminal_restored("EXIT=0");
+}
+
+// At one generation in ten seconds, a key acts during the wait, at once: g brings a grey
+// picture, and Esc ends the program long before the next generation is due.
+TEST_F(TerminalEndToEnd, AKeyActsAtOnceDuringALongWait) {
+    start("/V1", 60, 20, "truecolor", "CA32K_RATE=0.1");
+    wait_for_picture(colourful, "coloured picture");
+    const int pid = program_pid();
+    pane_->send_keys({"g"});
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const Picture picture = picture_of(pane_->cells());
+            return symmetric(picture) && all_grey(picture);
+        },
+        std::chrono::milliseconds(5000)))
+        << "g was not taken at once";
+    pane_->send_keys({"Escape"});
+    EXPECT_TRUE(wait_until([&] { return !process_exists(pid); }, std::chrono::milliseconds(5000)))
+        << "Esc did not end the program long before the next generation";
+    expect_terminal_restored("EXIT=0", false);
 }
 
 TEST_F(TerminalEndToEnd, PauseHoldsThePictureUntilPressedAgain) {
@@ -382,10 +404,261 @@ TEST_F(TerminalEndToEnd, UnusableSettingEndsThroughTheStartUpFailure) {
     const std::string text = joined(pane_->text());
     EXPECT_NE(text.find("ca32k: CA32K_COLORS=16 is not one of truecolor, 256\n"),
               std::string::npos);
-    EXPECT_NE(text.find("Graphics error: Graphics hardware not detected\n"), std::string::npos);
+    ASSERT_NE(text.find("Graphics error: Graphics error\n"), std::string::npos) << text;
+    EXPECT_LT(text.find("ca32k: CA32K_COLORS=16"), text.find("Graphics error: Graphics error\n"))
+        << "the setting is named first, and no second, misleading reason follows";
     pane_->send_keys({"x"});
     expect_terminal_restored("Press any key to halt:EXIT=1");
 }
+
+// The mode words of `stty -a` output that graphics mode changes.
+std::set<std::string> text_modes(const std::string& stty_output) {
+    const std::vector<std::string> lines = split_lines(stty_output);
+    std::set<std::string> found;
+    for (const std::string& word : words(lines)) {
+        for (const char* mode : {"echo", "icanon", "isig", "iexten", "icrnl", "ixon", "opost"}) {
+            if (word == mode || word == std::string("-") + mode) {
+                found.insert(word);
+            }
+        }
+    }
+    return found;
+}
+
+const std::set<std::string> kTextModes = {"echo",  "icanon", "isig", "iexten",
+                                          "icrnl", "ixon",   "opost"};
+const std::set<std::string> kRawModes = {"-echo",  "-icanon", "-isig", "-iexten",
+                                         "-icrnl", "-ixon",   "-opost"};
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+std::string stty_of(const std::string& tty) {
+    return run_shell("stty -a -F " + shell_quote(tty));
+}
+
+// Job control, with a shell that has it on (set -m), as an interactive one does. SIGTSTP gives
+// the terminal back before the program stops; SIGCONT takes it again -- raw modes, alternate
+// screen, hidden cursor, the kitty keyboard protocol -- and draws the picture whole, also after
+// a SIGSTOP, which no program can catch. While the program is stopped, the shell records
+// `stty -a` and then puts back the modes it had, as interactive shells do.
+struct Stop {
+    const char* name;
+    int signal;
+    bool given_back; // the terminal is as before while stopped
+};
+
+void PrintTo(const Stop& stop, std::ostream* out) {
+    *out << stop.name;
+}
+
+class TerminalJobControl : public TerminalEndToEnd, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(TerminalJobControl, StopsWithTheTerminalGivenBackAndTakesItAgain) {
+    const Stop& stop = GetParam();
+    const std::string script =
+        "stty -g > modes; stty -a > before; set -m; CA32K_DEVICE=terminal CA32K_COLORS=truecolor " +
+        shell_quote(CA32K_BINARY) +
+        " /V1; echo STOPPED=$?; stty -a > s; mv s stopped; stty \"$(cat modes)\"; "
+        "until [ -e go ]; do sleep 0.05; done; fg; echo \"EXIT=$?\"; stty -a; echo STTY-END; exec "
+        "sleep 600";
+    pane_ = std::make_unique<TmuxPane>(60, 20,
+                                       "exec bash --norc --noprofile -c " + shell_quote(script));
+    const std::string directory = pane_->directory();
+    const std::string output = directory + "/output";
+    pane_->run({"pipe-pane", "-t", "0", "cat > " + shell_quote(output)});
+    wait_for_picture(colourful, "coloured picture");
+    pane_->send_bytes("\x1b[?1u"); // a kitty-speaking terminal's answer
+    ASSERT_TRUE(wait_until([&] { return occurrences(file_text(output), "\x1b[>1u") == 1; }));
+    const int pid = pane_->descendant_running(CA32K_BINARY);
+    ASSERT_NE(pid, 0);
+
+    // Paused, the picture no longer changes: only a whole redraw brings it back after the stop.
+    pane_->send_bytes(kKittyPause);
+    Picture paused;
+    ASSERT_TRUE(wait_until([&] {
+        const Picture first = picture_of(pane_->cells());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        paused = picture_of(pane_->cells());
+        return symmetric(paused) && paused == first;
+    }));
+
+    ASSERT_EQ(kill(pid, stop.signal), 0);
+    ASSERT_TRUE(wait_until([&] { return !file_text(directory + "/stopped").empty(); }))
+        << joined(pane_->text());
+    if (stop.given_back) {
+        EXPECT_EQ(text_modes(file_text(directory + "/stopped")), kTextModes);
+        EXPECT_EQ(pane_->format("alternate_on"), "0");
+        EXPECT_EQ(pane_->format("cursor_flag"), "1");
+        const std::string sent = file_text(output);
+        EXPECT_NE(sent.find("\x1b[<u", sent.rfind("\x1b[>1u")), std::string::npos)
+            << "the kitty protocol is off while stopped";
+    }
+
+    std::ofstream(directory + "/go").put('\n');
+    const std::string tty = pane_->format("pane_tty");
+    EXPECT_TRUE(wait_until([&] {
+        return pane_->format("alternate_on") == "1" && pane_->format("cursor_flag") == "0" &&
+               text_modes(stty_of(tty)) == kRawModes;
+    })) << "graphics mode again after the continue: "
+        << stty_of(tty);
+    EXPECT_TRUE(wait_until([&] { return picture_of(pane_->cells()) == paused; }))
+        << "the picture drawn whole again\n"
+        << joined(pane_->text());
+    EXPECT_TRUE(wait_until([&] { return occurrences(file_text(output), "\x1b[>1u") == 2; }))
+        << "the kitty protocol on again";
+
+    pane_->send_bytes(kKittyPause);
+    pane_->send_bytes("\x1b[27u"); // Esc, as the kitty protocol sends it
+    expect_terminal_restored("EXIT=0", false);
+    EXPECT_EQ(text_modes(file_text(directory + "/before")), kTextModes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, TerminalJobControl,
+                         ::testing::Values(Stop{"SIGTSTP", SIGTSTP, true},
+                                           Stop{"SIGSTOP", SIGSTOP, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<std::string> checksum_lines(const std::vector<std::string>& lines) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines) {
+        const std::size_t space = line.find(' ');
+        const bool numbered = space != std::string::npos && space > 0 &&
+                              line.find_first_not_of("0123456789") == space;
+        const bool final = line.rfind("final ", 0) == 0;
+        if ((numbered || final) && line.size() - line.rfind(' ') - 1 == 64) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> headless_checksums(const std::string& arguments) {
+    return split_lines(
+        run_shell(shell_quote(CA32K_RENDER_BINARY) + " --quiet --checksum " + arguments));
+}
+
+// ca32k-render --view in the terminal: whichever way it ends, nothing reaches the terminal after
+// the terminal was given back, and every checksum line is on standard output, after the picture.
+struct RenderEnd {
+    const char* name;
+    int signal; // 0: Esc
+    int exit_code;
+};
+
+void PrintTo(const RenderEnd& end, std::ostream* out) {
+    *out << end.name;
+}
+
+class TerminalRenderView : public TerminalEndToEnd,
+                           public ::testing::WithParamInterface<RenderEnd> {};
+
+TEST_P(TerminalRenderView, KeepsItsLinesAndDrawsNothingAfterTheEnd) {
+    const RenderEnd& end = GetParam();
+    pane_ = std::make_unique<TmuxPane>(100, 30,
+                                       "CA32K_DEVICE=terminal CA32K_COLORS=truecolor " +
+                                           shell_quote(CA32K_RENDER_BINARY) +
+                                           " --view --rate 60 --checksum --every 10; echo "
+                                           "\"EXIT=$?\"; stty -a; echo STTY-END; exec sleep 600");
+    const std::string output = pane_->directory() + "/output";
+    pane_->run({"pipe-pane", "-t", "0", "cat > " + shell_quote(output)});
+    wait_for_picture(colourful, "coloured picture");
+    for (int change = 0; change < 12; ++change) { // generation 10 at least
+        const Picture before = picture_of(pane_->cells());
+        ASSERT_TRUE(wait_until([&] { return picture_of(pane_->cells()) != before; }));
+    }
+    if (end.signal == 0) {
+        pane_->send_keys({"Escape"});
+    } else {
+        const int pid = pane_->descendant_running(CA32K_RENDER_BINARY);
+        ASSERT_NE(pid, 0);
+        ASSERT_EQ(kill(pid, end.signal), 0);
+    }
+    expect_terminal_restored("EXIT=" + std::to_string(end.exit_code), false);
+
+    const std::string sent = file_text(output);
+    const std::size_t restored = sent.rfind("\x1b[?1049l");
+    ASSERT_NE(restored, std::string::npos);
+    EXPECT_EQ(sent.find(kHalfBlock, restored), std::string::npos)
+        << "picture drawn after the terminal was given back";
+
+    const std::vector<std::string> lines = checksum_lines(pane_->text(true));
+    ASSERT_GE(lines.size(), 2u) << joined(pane_->text(true));
+    const std::string& last = lines.back();
+    const bool final = last.rfind("final ", 0) == 0;
+    EXPECT_EQ(final, end.signal == 0) << "a final line only after Esc";
+    const std::string last_generation =
+        final ? last.substr(6, last.rfind(' ') - 6) : last.substr(0, last.find(' '));
+    std::vector<std::string> headless =
+        headless_checksums("--every 10 --generations " + last_generation);
+    if (!final && !headless.empty()) {
+        headless.pop_back(); // its final line
+    }
+    EXPECT_EQ(lines, headless) << "the same lines as a run without the display";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TerminalRenderView,
+                         ::testing::Values(RenderEnd{"Esc", 0, 0}, RenderEnd{"SIGINT", SIGINT, 130},
+                                           RenderEnd{"SIGTERM", SIGTERM, 143}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A terminal that TERM calls dumb, or does not name, is no display: with CA32K_DEVICE=terminal
+// start-up fails and says why; in auto mode it fails as with no device at all.
+struct DumbTerminal {
+    const char* name;
+    const char* environment; // before the program on the shell's command line
+    const char* message;     // from the device; empty: none
+};
+
+void PrintTo(const DumbTerminal& terminal, std::ostream* out) {
+    *out << terminal.name;
+}
+
+class TerminalDumb : public TerminalEndToEnd, public ::testing::WithParamInterface<DumbTerminal> {};
+
+TEST_P(TerminalDumb, IsNoDisplay) {
+    const DumbTerminal& terminal = GetParam();
+    pane_ = std::make_unique<TmuxPane>(
+        100, 20,
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
+            terminal.environment + " " + shell_quote(CA32K_BINARY) +
+            " /V1; echo \"EXIT=$?\"; stty -a; echo STTY-END; exec sleep 600");
+    const std::string output = pane_->directory() + "/output";
+    pane_->run({"pipe-pane", "-t", "0", "cat > " + shell_quote(output)});
+    ASSERT_TRUE(wait_until([&] {
+        return joined(pane_->text()).find("Press any key to halt:") != std::string::npos;
+    })) << joined(pane_->text());
+    const std::string text = joined(pane_->text());
+    EXPECT_NE(text.find("Graphics error: Graphics hardware not detected\n"), std::string::npos);
+    if (*terminal.message != '\0') {
+        EXPECT_NE(text.find(std::string("ca32k: ") + terminal.message + "\n"), std::string::npos)
+            << text;
+    } else {
+        EXPECT_EQ(text.find("ca32k: "), std::string::npos) << text;
+    }
+    pane_->send_keys({"x"});
+    expect_terminal_restored("Press any key to halt:EXIT=1", false);
+    EXPECT_EQ(file_text(output).find("\x1b[?1049h"), std::string::npos)
+        << "the alternate screen was never taken";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, TerminalDumb,
+    ::testing::Values(
+        DumbTerminal{"dumb_forced", "CA32K_DEVICE=terminal TERM=dumb",
+                     "TERM=dumb: the terminal cannot show the picture"},
+        DumbTerminal{"unset_forced", "-u TERM CA32K_DEVICE=terminal",
+                     "TERM is not set: the terminal cannot be told how to show the picture"},
+        DumbTerminal{"empty_forced", "CA32K_DEVICE=terminal TERM=",
+                     "TERM is empty: the terminal cannot be told how to show the picture"},
+        DumbTerminal{"dumb_auto", "CA32K_DEVICE=auto TERM=dumb", ""},
+        DumbTerminal{"unset_auto", "-u TERM CA32K_DEVICE=auto", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ca32k::test

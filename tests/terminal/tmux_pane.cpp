@@ -12,8 +12,6 @@
 
 namespace ca32k::test {
 
-namespace {
-
 std::string run_shell(const std::string& command) {
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -38,6 +36,8 @@ std::vector<std::string> split_lines(const std::string& text) {
     }
     return lines;
 }
+
+namespace {
 
 // One line of capture-pane -e: SGR sequences and UTF-8 characters. tmux carries colours from
 // one line on to the next without repeating them, so `fg` and `bg` go on across lines.
@@ -184,6 +184,36 @@ int TmuxPane::child_pid() const {
     int pid = 0;
     children >> pid;
     return pid;
+}
+
+namespace {
+std::vector<int> children_of(int pid) {
+    std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                       "/children");
+    std::vector<int> children;
+    int child = 0;
+    while (list >> child) {
+        children.push_back(child);
+    }
+    return children;
+}
+} // namespace
+
+int TmuxPane::descendant_running(const std::string& program) const {
+    std::vector<int> waiting = children_of(shell_pid_);
+    while (!waiting.empty()) {
+        const int pid = waiting.back();
+        waiting.pop_back();
+        std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+        std::string first;
+        std::getline(cmdline, first, '\0');
+        if (first == program) {
+            return pid;
+        }
+        const std::vector<int> below = children_of(pid);
+        waiting.insert(waiting.end(), below.begin(), below.end());
+    }
+    return 0;
 }
 
 // A process that has ended but not been reaped (its parent gone too) counts as gone.

@@ -45,6 +45,8 @@ class TmuxPane {
     // The process the pane's shell is running now (its first child), 0 if none.
     int child_pid() const;
     int shell_pid() const { return shell_pid_; }
+    // A process below the pane's shell whose first argument is `program`, 0 if none.
+    int descendant_running(const std::string& program) const;
 
     const std::string& directory() const { return directory_; }
 
@@ -59,5 +61,9 @@ using testing::wait_until;
 bool process_exists(int pid);
 
 std::string shell_quote(const std::string& text);
+
+// The standard output of a shell command.
+std::string run_shell(const std::string& command);
+std::vector<std::string> split_lines(const std::string& text);
 
 } // namespace ca32k::test

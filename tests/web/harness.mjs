@@ -79,15 +79,19 @@ export function launchBrowser() {
   });
 }
 
-// The page with a command line in its URL (?args=...); errors on the page fail the caller.
-export async function openPage(browser, url, args, { beforeLoad } = {}) {
+// The page with a command line in its URL (?args=...) and a pace (&rate=...); errors on the
+// page fail the caller.
+export async function openPage(browser, url, args, { beforeLoad, rate } = {}) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));
   if (beforeLoad) {
     await page.addInitScript(beforeLoad);
   }
-  const query = args === undefined ? "" : "?args=" + encodeURIComponent(args);
+  const params = new URLSearchParams();
+  if (args !== undefined) params.set("args", args);
+  if (rate !== undefined) params.set("rate", rate);
+  const query = params.size === 0 ? "" : "?" + params.toString().replaceAll("+", "%20");
   await page.goto(url + query);
   page.pageErrors = errors;
   return page;

@@ -100,7 +100,7 @@ describe("the mode menu", () => {
     withPage(undefined, async (page) => {
       await waitForConsole(page, MENU);
       await typeAnswer(page, ["1", "Enter"]);
-      await waitForPresented(page, 1);
+      await waitForPresented(page, 30); // past the first, mostly dark generations
       assert.deepEqual(await canvasShown(page), { canvas: true, panel: false });
       const screen = await readScreen(page);
       assert.deepEqual([screen.width, screen.height], [320, 200]);
@@ -155,18 +155,10 @@ describe("keys on the canvas", () => {
       const colour = await readScreen(page);
       assert.ok(!allGrey(colour), "the colour pattern is already grey");
       await page.keyboard.press("g");
-      await page.waitForFunction(
-        () => {
-          const canvas = document.getElementById("screen");
-          const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-          for (let i = 0; i < data.length; i += 4) {
-            if (data[i] !== data[i + 1] || data[i] !== data[i + 2]) return false;
-          }
-          return true;
-        },
-        null,
-        WAIT,
-      );
+      await waitForGrey(page, WAIT);
+      // The first generations of a new pattern are mostly dark; at the pace they are shown.
+      const first = await readScreen(page);
+      await waitForPresented(page, first.sweeps + 30);
       const grey = await readScreen(page);
       assert.ok(allGrey(grey) && litFraction(grey) > 0.3);
       assert.equal(asymmetry(grey), null);
@@ -252,6 +244,75 @@ function widen(raw) {
   }
   return rgba;
 }
+
+function waitForGrey(page, options) {
+  return page.waitForFunction(
+    () => {
+      const canvas = document.getElementById("screen");
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i] !== data[i + 1] || data[i] !== data[i + 2]) return false;
+      }
+      return true;
+    },
+    null,
+    options,
+  );
+}
+
+describe("the pace from ?rate=", () => {
+  // One generation in ten seconds: each key acts during the wait, at once.
+  test("?rate=0.1: g turns the canvas grey and Esc ends the program at once", TEST, () =>
+    withPage(
+      "/V1",
+      async (page) => {
+        await waitForPresented(page, 1);
+        await page.keyboard.press("g");
+        await waitForGrey(page, { timeout: 5000 });
+        assert.equal(await page.evaluate(() => window.ca32k.presentedSweeps), 2);
+        await page.keyboard.press("Escape");
+        await page.waitForFunction(
+          (text) => document.getElementById("console").textContent === text,
+          ended(0),
+          { timeout: 5000 },
+        );
+      },
+      { rate: "0.1" },
+    ));
+
+  test("?rate=5 sweeps five generations a second, each presented", TEST, () =>
+    withPage(
+      "/V1",
+      async (page) => {
+        await waitForPresented(page, 1);
+        const first = await page.evaluate(() => ({ sweeps: window.ca32k.sweeps, ms: performance.now() }));
+        await waitForPresented(page, first.sweeps + 5);
+        const last = await page.evaluate(() => ({
+          sweeps: window.ca32k.sweeps,
+          presented: window.ca32k.presentedSweeps,
+          ms: performance.now(),
+        }));
+        assert.equal(last.presented, last.sweeps, "the canvas shows the latest generation");
+        // Five releases a fifth of a second apart, less a sweep: never sooner, on any machine.
+        assert.ok(last.ms - first.ms >= 700, `${last.ms - first.ms} ms for five generations`);
+      },
+      { rate: "5" },
+    ));
+
+  test("a bad ?rate= is named and graphics start-up fails", TEST, () =>
+    withPage(
+      "/V1",
+      async (page) => {
+        const failure =
+          "ca32k: CA32K_RATE=fast is not a number of generations a second from 0.1 to 1000000, nor max\n" +
+          "Graphics error: Graphics error\nPress any key to halt:";
+        await waitForConsole(page, failure);
+        await page.keyboard.press("k");
+        await waitForConsole(page, failure + "\n" + ended(1));
+      },
+      { rate: "fast" },
+    ));
+});
 
 describe("the page's own states", () => {
   test("a hidden page is not presented on, while the automaton goes on", TEST, () =>

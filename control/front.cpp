@@ -1,0 +1,51 @@
+#include "control/front.h"
+
+#include <string_view>
+
+namespace ca32k {
+
+FrontRequest front_request(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help") {
+            return FrontRequest::help;
+        }
+        if (argument == "--version") {
+            return FrontRequest::version;
+        }
+    }
+    return FrontRequest::run;
+}
+
+const char* const kUsageText =
+    "Usage: ca32k [/G] [/Rseed] [/Vmode] [/Wfactor]\n"
+    "A 32,768-colour cellular-automaton display.\n"
+    "\n"
+    "  /G         start in grey\n"
+    "  /Rseed     the random seed (default 1; its low 16 bits count)\n"
+    "  /Vmode     1 320x200, 2 640x480, 3 800x600; without it a menu asks\n"
+    "  /Wfactor   the window factor: 0 (default) sweeps the whole screen, up to 0.9\n"
+    "             a smaller window around the centre\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "Letters in either case; of a repeated option the first counts; anything\n"
+    "else is ignored.\n"
+    "\n"
+    "Keys: Esc ends the program; G or g switches between colour and grey and\n"
+    "starts a new pattern; any other key starts a new pattern; Pause holds the\n"
+    "program until pressed again. F11 switches between full screen and a window,\n"
+    "F12 saves the screen as the next free ca32k-NNNN.png.\n"
+    "\n"
+    "Settings (environment):\n"
+    "  CA32K_DEVICE  auto (default: a window on a desktop, else the terminal),\n"
+    "                sdl or terminal\n"
+    "  CA32K_COLORS  truecolor or 256: the terminal's colours, where it does not say\n"
+    "  CA32K_RATE    generations a second, 0.1 to 1000000 (default 60), or max\n"
+    "                (flat out)\n"
+    "\n"
+    "Exit codes: 0 after Esc, 1 when graphics cannot start, 255 for a mode choice\n"
+    "outside 1 to 3.\n";
+
+const char* const kVersionText = "ca32k " CA32K_VERSION "\n";
+
+} // namespace ca32k

@@ -1,0 +1,17 @@
+// What the program's entry answers before the system starts: --help and --version. The
+// system's own command line (/G /R /V /W) knows nothing of them; every other argument that
+// does not start with "/" is still ignored.
+#pragma once
+
+namespace ca32k {
+
+enum class FrontRequest { run, help, version };
+
+// help or version when an argument is exactly "--help" or "--version" (the first of them
+// given counts), else run.
+FrontRequest front_request(int argc, const char* const* argv);
+
+extern const char* const kUsageText;   // --help prints it
+extern const char* const kVersionText; // --version prints it, with a line end
+
+} // namespace ca32k

@@ -1,0 +1,86 @@
+#include "platform/sdl/x11_window_loss.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace ca32k {
+
+namespace {
+
+// The handler runs on the window's thread, inside whatever Xlib call read the error.
+std::atomic<XID> watched{None};
+std::atomic<bool> lost{false};
+XErrorHandler previous_handler = nullptr;
+bool installed = false;
+
+// An error handler must not make requests of the display; XGetErrorText makes none.
+int take_error(Display* display, XErrorEvent* error) {
+    const XID window = watched.load(std::memory_order_relaxed);
+    if (window != None && error->resourceid == window) {
+        lost.store(true, std::memory_order_relaxed);
+    }
+    if (lost.load(std::memory_order_relaxed)) {
+        return 0; // what else fails on the way out is expected
+    }
+    char text[128];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "ca32k: X error: %s (request %d.%d, resource 0x%lx)\n", text,
+                 error->request_code, error->minor_code, error->resourceid);
+    return 0;
+}
+
+bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
+    SDL_VERSION(&info.version);
+    return window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
+           info.subsystem == SDL_SYSWM_X11;
+}
+
+} // namespace
+
+void take_x11_errors() {
+    if (!installed) {
+        previous_handler = XSetErrorHandler(take_error);
+        installed = true;
+    }
+}
+
+void stop_taking_x11_errors() {
+    if (installed) {
+        XSetErrorHandler(previous_handler);
+        installed = false;
+    }
+}
+
+void watch_for_loss_of(SDL_Window* window) {
+    lost.store(false, std::memory_order_relaxed);
+    SDL_SysWMinfo info;
+    if (x11_info(window, info)) {
+        watched.store(info.info.x11.window, std::memory_order_relaxed);
+    }
+}
+
+void stop_watching_for_loss() {
+    watched.store(None, std::memory_order_relaxed);
+}
+
+bool x11_window_lost() {
+    return lost.load(std::memory_order_relaxed);
+}
+
+void forget_lost_x11_window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!x11_info(window, info)) {
+        return;
+    }
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = info.info.x11.display;
+    unmapped.xunmap.event = info.info.x11.window;
+    unmapped.xunmap.window = info.info.x11.window;
+    XPutBackEvent(info.info.x11.display, &unmapped);
+}
+
+} // namespace ca32k

@@ -1,0 +1,25 @@
+#include "platform/sdl/x11_window_size.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace ca32k {
+
+void follow_size_of_given_window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    Display* display = info.info.x11.display;
+    const Window id = info.info.x11.window;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, id, &attributes) == 0) {
+        return; // gone already: the device's error handling has noted it
+    }
+    // The mask is this connection's own; the owner's selection is not touched.
+    XSelectInput(display, id, attributes.your_event_mask | StructureNotifyMask);
+    XFlush(display);
+}
+
+} // namespace ca32k

@@ -1,0 +1,110 @@
+#include "platform/terminal/graphics_probe.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace ca32k {
+
+namespace {
+
+// A one-pixel image that is only checked, never stored (a=q), with id 31 for the answer.
+constexpr char kKittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr char kColorRegistersQuery[] = "\x1b[?1;1;0S";
+constexpr char kCellSizeQuery[] = "\x1b[16t";
+constexpr char kTextAreaQuery[] = "\x1b[14t";
+constexpr int kMostColorRegisters = 1 << 16;
+
+} // namespace
+
+std::optional<GraphicsChoice> parse_graphics_choice(const char* value, std::string& error) {
+    if (value == nullptr || *value == '\0') {
+        return GraphicsChoice::automatic;
+    }
+    const std::string_view text = value;
+    if (text == "auto") {
+        return GraphicsChoice::automatic;
+    }
+    if (text == "kitty") {
+        return GraphicsChoice::kitty;
+    }
+    if (text == "sixel") {
+        return GraphicsChoice::sixel;
+    }
+    if (text == "blocks") {
+        return GraphicsChoice::blocks;
+    }
+    error = "CA32K_GRAPHICS=" + std::string(text) + " is not one of auto, kitty, sixel, blocks";
+    return std::nullopt;
+}
+
+std::string graphics_queries(GraphicsChoice choice) {
+    if (choice == GraphicsChoice::blocks) {
+        return {};
+    }
+    return std::string(kKittyQuery) + kColorRegistersQuery + kCellSizeQuery + kTextAreaQuery;
+}
+
+void GraphicsAnswers::take(const TerminalEvent& event) {
+    const int first = static_cast<int>(std::min(event.first, 1U << 24));
+    const int second = static_cast<int>(std::min(event.second, 1U << 24));
+    switch (event.kind) {
+    case TerminalEventKind::device_attributes_reply:
+        sixel = event.first != 0;
+        break;
+    case TerminalEventKind::kitty_graphics_reply:
+        kitty = event.first != 0;
+        break;
+    case TerminalEventKind::cell_size_reply:
+        cell_height = first;
+        cell_width = second;
+        break;
+    case TerminalEventKind::text_area_size_reply:
+        text_area_height = first;
+        text_area_width = second;
+        break;
+    case TerminalEventKind::color_registers_reply:
+        color_registers = std::min(first, kMostColorRegisters);
+        break;
+    default:
+        break;
+    }
+}
+
+CellSize cell_size(const GraphicsAnswers& answers, int columns, int rows, int pixels_wide,
+                   int pixels_high) {
+    if (columns <= 0 || rows <= 0) {
+        return {};
+    }
+    if (pixels_wide >= columns && pixels_high >= rows) {
+        return {pixels_wide / columns, pixels_high / rows};
+    }
+    if (answers.cell_width > 0 && answers.cell_height > 0) {
+        return {answers.cell_width, answers.cell_height};
+    }
+    if (answers.text_area_width >= columns && answers.text_area_height >= rows) {
+        return {answers.text_area_width / columns, answers.text_area_height / rows};
+    }
+    return {};
+}
+
+Graphics choose_graphics(GraphicsChoice choice, const GraphicsAnswers& answers, CellSize cell) {
+    switch (choice) {
+    case GraphicsChoice::kitty:
+        return Graphics::kitty;
+    case GraphicsChoice::sixel:
+        return Graphics::sixel;
+    case GraphicsChoice::blocks:
+        return Graphics::blocks;
+    case GraphicsChoice::automatic:
+        break;
+    }
+    if (cell.width <= 0 || cell.height <= 0) {
+        return Graphics::blocks;
+    }
+    if (answers.kitty) {
+        return Graphics::kitty;
+    }
+    return answers.sixel ? Graphics::sixel : Graphics::blocks;
+}
+
+} // namespace ca32k

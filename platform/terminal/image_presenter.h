@@ -1,0 +1,51 @@
+// The picture as an image, through the kitty graphics protocol or sixel graphics: sent only
+// when the screen changed since it was last sent (with sixel, only the bands of cell rows that
+// changed), and taken off the screen when it is no longer shown.
+#pragma once
+
+#include "platform/terminal/graphics_probe.h"
+#include "platform/terminal/image_layout.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ca32k {
+
+class ImagePresenter {
+  public:
+    ImagePresenter(Graphics graphics, int color_registers)
+        : graphics_(graphics), color_registers_(color_registers) {}
+
+    Graphics graphics() const { return graphics_; }
+
+    // Appends what brings the terminal to show the screen (`pixels`, picture_width x
+    // picture_height, rows `stride` apart) as `layout` places it, in cells `cell_height` pixels
+    // high; nothing when it already does. A layout other than the last clears the screen first.
+    void present(const ImageLayout& layout, int cell_height, const std::uint16_t* pixels,
+                 std::ptrdiff_t stride, int picture_width, int picture_height, std::string& out);
+
+    // Appends what takes the image off the screen (the screen is to show something else); the
+    // next present draws everything again.
+    void remove(std::string& out);
+
+    // The terminal's screen is no longer known (it was cleared when taken again after a stop):
+    // the next present draws everything again.
+    void forget() { shown_ = false; }
+
+  private:
+    void present_sixel_bands(const ImageLayout& layout, int cell_height, bool everything,
+                             std::string& out);
+
+    Graphics graphics_;
+    int color_registers_;
+    bool shown_ = false;
+    ImageLayout layout_;
+    int cell_height_ = 0;
+    std::vector<std::uint16_t> screen_; // the screen as last shown, row by row
+    std::vector<std::uint32_t> image_;  // its image
+    std::vector<std::uint32_t> shown_image_;
+    std::vector<std::uint8_t> rgb_;
+};
+
+} // namespace ca32k

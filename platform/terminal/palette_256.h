@@ -1,0 +1,16 @@
+// The xterm 256-colour palette for pictures: each colour goes to the perceptually nearest of
+// the 6x6x6 cube and the grey ramp (16-255; 0-15 are left out, as terminals theme them).
+#pragma once
+
+#include <cstdint>
+
+namespace ca32k {
+
+// The palette index for 0xRRGGBB, taken at the colour value's 5 bits a channel (exact for the
+// screen's colours widened to 8 bits). From a table of all 32768 colours made at the first call.
+std::uint8_t palette_index(std::uint32_t rgb);
+
+// The 0xRRGGBB colour of a palette index from 16 to 255.
+std::uint32_t palette_color(int index);
+
+} // namespace ca32k

@@ -1,0 +1,32 @@
+# What the figure scripts share (sourced, not run): a bounded wait on a condition, and a
+# virtual desktop, Xvfb 1024x768 with openbox, for the window device.
+
+wait_for() { # seconds, command...
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.05
+  done
+}
+
+# Starts the desktop on a display of its own and exports DISPLAY; sets xvfb_pid and wm_pid,
+# which the caller's clean-up ends (stop_desktop).
+start_desktop() {
+  local display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=$display
+  wait_for 10 sh -c "xdotool getdisplaygeometry >/dev/null 2>&1" || { echo "no Xvfb" >&2; exit 1; }
+  openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  wait_for 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
+    { echo "openbox did not start" >&2; exit 1; }
+}
+
+stop_desktop() {
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  return 0
+}

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Prints what the pace leaves of the CPU and how near it keeps to the asked rate. Not a test:
+# the figures depend on the machine.
+#  1. CPU use of `ca32k /V2` at the default pace (and flat out, for comparison) over a span of
+#     SPAN seconds, on the window device (Xvfb with openbox, Mesa's software renderer) and on
+#     the terminal device (a 160x50 tmux pane, 24-bit colour): user+system time over wall time,
+#     per thread from /proc/PID/task/*/stat (the sweep's thread is the main one), and what the X
+#     server or tmux spend on top.
+#  2. Generations a second measured against those asked (60, 10, 1000, max) in each mode,
+#     through ca32k-render --view --bench, which paces with the same platform code.
+#   scripts/pace-figures.sh [BUILD]   (default build/release, with ca32k and ca32k-render)
+#   SPAN=30 (the default) seconds of each CPU measurement; MODES="1 2 3"; RATES="60 10 1000 max";
+#   PARTS="cpu rates" (the default) chooses the parts.
+set -euo pipefail
+build=$(realpath "${1:-build/release}")
+ca32k=$build/ca32k
+render=$build/ca32k-render
+span=${SPAN:-30}
+modes=${MODES:-1 2 3}
+rates=${RATES:-60 10 1000 max}
+parts=${PARTS:-cpu rates}
+work=$(mktemp -d)
+socket=ca32k-pace-$$
+ticks=$(getconf CLK_TCK)
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  tmux -L "$socket-rates" kill-server 2>/dev/null || true
+  [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
+  stop_desktop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# shellcheck source=lib/desktop.sh
+source "$(dirname "$0")/lib/desktop.sh"
+
+# "tid name ticks" for each thread of a process (utime + stime, fields 14 and 15 of stat; the
+# name in parentheses may hold blanks).
+thread_ticks() { # pid
+  local task
+  for task in /proc/"$1"/task/*; do
+    [ -r "$task/stat" ] || continue
+    awk -v tid="${task##*/}" '{ line = $0; sub(/^.*\) /, "", line); split(line, f, " ");
+      name = $0; sub(/^[^(]*\(/, "", name); sub(/\).*$/, "", name); gsub(/ /, "_", name);
+      print tid, name, f[12] + f[13] }' "$task/stat"
+  done
+}
+process_ticks() { # pid
+  awk '{ line = $0; sub(/^.*\) /, "", line); split(line, f, " "); print f[12] + f[13] }' \
+    /proc/"$1"/stat
+}
+
+# Per-thread CPU use of `pid` over `span` seconds, grouped: the sweep's thread (the main one),
+# the window's thread, the software renderer's threads, the rest; and `other_pid`'s share.
+cpu_use() { # label pid other_pid other_label
+  local label=$1 pid=$2 other=$3 other_label=$4 start end other_start other_end begin finish
+  begin=$(date +%s.%N)
+  thread_ticks "$pid" >"$work/before"
+  other_start=$(process_ticks "$other")
+  sleep "$span"
+  thread_ticks "$pid" >"$work/after"
+  other_end=$(process_ticks "$other")
+  finish=$(date +%s.%N)
+  awk -v pid="$pid" -v ticks="$ticks" -v wall="$(echo "$finish - $begin" | bc)" \
+    -v other=$((other_end - other_start)) -v label="$label" -v other_label="$other_label" '
+    FNR == NR { before[$1] = $3; next }
+    { used = $3 - before[$1]; group = "other threads"
+      if ($1 == pid) group = "sweep thread"
+      else if ($2 == "ca32k-window") group = "window thread"
+      else if ($2 ~ /^llvmpipe/) group = "software renderer"
+      sum[group] += used; total += used }
+    END {
+      printf "%s: process %.1f%% of a core", label, total * 100 / ticks / wall
+      split("sweep thread,window thread,software renderer,other threads", order, ",")
+      for (i = 1; i <= 4; i++) if (order[i] in sum)
+        printf "; %s %.1f%%", order[i], sum[order[i]] * 100 / ticks / wall
+      printf "; %s %.1f%%\n", other_label, other * 100 / ticks / wall }' \
+    "$work/before" "$work/after"
+}
+
+start_desktop
+
+[[ " $parts " == *" cpu "* ]] && echo "CPU use of ca32k /V2 over ${span} s (100% is one core)"
+for rate in 60 max; do
+  [[ " $parts " == *" cpu "* ]] || break
+  CA32K_DEVICE=sdl CA32K_RATE=$rate "$ca32k" /V2 </dev/null >/dev/null 2>"$work/err" &
+  program_pid=$!
+  wait_for 20 sh -c "xdotool search --pid $program_pid >/dev/null 2>&1" ||
+    { cat "$work/err" >&2; exit 1; }
+  sleep 2
+  cpu_use "window, CA32K_RATE=$rate" "$program_pid" "$xvfb_pid" "Xvfb"
+  kill -TERM "$program_pid"
+  wait "$program_pid" || true
+  program_pid=
+
+  tmux -L "$socket" new-session -d -x 160 -y 50 \
+    "CA32K_DEVICE=terminal COLORTERM=truecolor CA32K_RATE=$rate exec $ca32k /V2"
+  program_pid=$(tmux -L "$socket" list-panes -F '#{pane_pid}')
+  tmux_pid=$(tmux -L "$socket" display-message -p '#{pid}')
+  sleep 2
+  cpu_use "terminal, CA32K_RATE=$rate" "$program_pid" "$tmux_pid" "tmux"
+  tmux -L "$socket" kill-server
+  program_pid=
+done
+
+# ca32k-render's second bench line: generations a second by the wall clock, device included.
+# The first generation comes at once, so N paced generations span N-1 periods: the rate is
+# counted over those.
+measured() { # file generations rate
+  sed -n 's/^bench: with the device: \([0-9.]*\) generations a second.*/\1/p' "$1" |
+    awk -v n="$2" -v rate="$3" '{ printf "%.1f", rate == "max" ? $1 : $1 * (n - 1) / n }'
+}
+generations_for() { # rate mode
+  case $1 in
+  max) if [ "$2" = 1 ]; then echo 20000; else echo 3000; fi ;;
+  *) awk -v r="$1" 'BEGIN { n = int(r * 3); print (n < 20 ? 20 : n) }' ;;
+  esac
+}
+
+[[ " $parts " == *" rates "* ]] || exit 0
+tmux -L "$socket-rates" new-session -d -x 160 -y 50 "bash --norc --noprofile"
+on_terminal() { # file, ca32k-render arguments...
+  local out=$1
+  shift
+  rm -f "$work/rc"
+  tmux -L "$socket-rates" send-keys "CA32K_DEVICE=terminal COLORTERM=truecolor $render $* \
+>$out 2>$work/err; echo \$? >$work/rc" Enter
+  wait_for 600 test -s "$work/rc" || { echo "terminal run did not end" >&2; return 1; }
+}
+
+echo
+echo "generations a second, asked and measured (ca32k-render --view --bench, device included)"
+for mode in $modes; do
+  for rate in $rates; do
+    generations=$(generations_for "$rate" "$mode")
+    args="--mode $mode --generations $generations --bench --quiet --view --rate $rate"
+    # shellcheck disable=SC2086
+    CA32K_DEVICE=sdl "$render" $args </dev/null >"$work/window" 2>"$work/err" ||
+      { cat "$work/err" >&2; exit 1; }
+    on_terminal "$work/terminal" "$args"
+    printf 'mode %s, asked %s, %s generations: window %s, terminal %s\n' "$mode" "$rate" \
+      "$generations" "$(measured "$work/window" "$generations" "$rate")" \
+      "$(measured "$work/terminal" "$generations" "$rate")"
+  done
+done

@@ -1,0 +1,438 @@
+// Images in the terminal: the choice of protocol from the setting and the terminal's answers,
+// where the image goes, and the bytes of the kitty and sixel encoders, read back by small
+// decoders of both.
+#include "platform/terminal/graphics_probe.h"
+#include "platform/terminal/image_layout.h"
+#include "platform/terminal/image_presenter.h"
+#include "platform/terminal/kitty_encoder.h"
+#include "platform/terminal/sixel_encoder.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ca32k {
+namespace {
+
+TEST(GraphicsProbe, ChoiceFromTheSetting) {
+    const std::map<std::string, std::optional<GraphicsChoice>> table = {
+        {"", GraphicsChoice::automatic},
+        {"auto", GraphicsChoice::automatic},
+        {"kitty", GraphicsChoice::kitty},
+        {"sixel", GraphicsChoice::sixel},
+        {"blocks", GraphicsChoice::blocks},
+        {"Kitty", std::nullopt},
+        {"iterm", std::nullopt},
+    };
+    for (const auto& [value, choice] : table) {
+        std::string error;
+        EXPECT_EQ(parse_graphics_choice(value.c_str(), error), choice) << value;
+        if (!choice) {
+            EXPECT_EQ(error,
+                      "CA32K_GRAPHICS=" + value + " is not one of auto, kitty, sixel, blocks");
+        }
+    }
+    std::string error;
+    EXPECT_EQ(parse_graphics_choice(nullptr, error), GraphicsChoice::automatic);
+    EXPECT_EQ(graphics_queries(GraphicsChoice::blocks), "") << "blocks ask nothing";
+    EXPECT_NE(graphics_queries(GraphicsChoice::automatic).find("a=q"), std::string::npos);
+}
+
+TEST(GraphicsProbe, AnswersChooseKittyThenSixelWhereTheCellSizeIsKnown) {
+    const auto answers = [](std::vector<TerminalEvent> events) {
+        GraphicsAnswers a;
+        for (const TerminalEvent& e : events) {
+            a.take(e);
+        }
+        return a;
+    };
+    const TerminalEvent kitty_ok{TerminalEventKind::kitty_graphics_reply, 0, 1};
+    const TerminalEvent kitty_error{TerminalEventKind::kitty_graphics_reply, 0, 0};
+    const TerminalEvent sixel{TerminalEventKind::device_attributes_reply, 0, 1};
+    const TerminalEvent plain{TerminalEventKind::device_attributes_reply, 0, 0};
+    const CellSize cell{8, 16};
+    const CellSize unknown{};
+    struct Case {
+        GraphicsChoice choice;
+        GraphicsAnswers answers;
+        CellSize cell;
+        Graphics graphics;
+    };
+    const Case cases[] = {
+        {GraphicsChoice::automatic, answers({kitty_ok, plain}), cell, Graphics::kitty},
+        {GraphicsChoice::automatic, answers({kitty_ok, sixel}), cell, Graphics::kitty},
+        {GraphicsChoice::automatic, answers({kitty_error, sixel}), cell, Graphics::sixel},
+        {GraphicsChoice::automatic, answers({sixel}), cell, Graphics::sixel},
+        {GraphicsChoice::automatic, answers({plain}), cell, Graphics::blocks},
+        {GraphicsChoice::automatic, answers({kitty_ok, sixel}), unknown, Graphics::blocks},
+        {GraphicsChoice::automatic, answers({}), cell, Graphics::blocks}, // no answer at all
+        {GraphicsChoice::blocks, answers({kitty_ok}), cell, Graphics::blocks},
+        {GraphicsChoice::sixel, answers({plain}), unknown, Graphics::sixel},
+        {GraphicsChoice::kitty, answers({}), unknown, Graphics::kitty},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(choose_graphics(c.choice, c.answers, c.cell), c.graphics)
+            << static_cast<int>(c.choice) << " " << c.answers.kitty << c.answers.sixel;
+    }
+}
+
+TEST(GraphicsProbe, CellSizeFromTheKernelElseFromTheAnswers) {
+    GraphicsAnswers none;
+    GraphicsAnswers cell;
+    cell.take({TerminalEventKind::cell_size_reply, 0, 17, 8});
+    GraphicsAnswers area;
+    area.take({TerminalEventKind::text_area_size_reply, 0, 391, 640});
+    const auto same = [](CellSize a, CellSize b) {
+        return a.width == b.width && a.height == b.height;
+    };
+    EXPECT_TRUE(same(cell_size(none, 80, 24, 484, 316), {6, 13})) << "xterm: pixels with border";
+    EXPECT_TRUE(same(cell_size(cell, 80, 24, 0, 0), {8, 17}));
+    EXPECT_TRUE(same(cell_size(area, 80, 23, 0, 0), {8, 17}));
+    EXPECT_TRUE(same(cell_size(none, 80, 24, 0, 0), {0, 0}));
+    EXPECT_TRUE(same(cell_size(cell, 0, 0, 0, 0), {0, 0}));
+}
+
+TEST(ImageLayout, WholeScalesCentredElseShrunkSymmetric) {
+    // kitty at 8x17 cells, 110x35: 880x595 pixels, 320x200 fits twice: 640x400.
+    ImageLayout kitty = fit_image(110, 35, 8, 17, 320, 200, 0, false);
+    EXPECT_EQ(kitty.scale, 2);
+    EXPECT_EQ(kitty.width, 640);
+    EXPECT_EQ(kitty.height, 400);
+    EXPECT_EQ(kitty.column * 8 + kitty.x_offset, (880 - 640) / 2);
+    EXPECT_EQ(kitty.row * 17 + kitty.y_offset, (595 - 400) / 2);
+    EXPECT_LT(kitty.x_offset, 8);
+    // sixel at 6x13 cells, the last row kept free: 120x40 gives 720x507.
+    const ImageLayout sixel = fit_image(120, 40, 6, 13, 320, 200, 1, true);
+    EXPECT_EQ(sixel.scale, 2);
+    EXPECT_EQ(sixel.x_offset, 0);
+    EXPECT_EQ(sixel.y_offset, 0);
+    EXPECT_EQ(sixel.column, 7); // (720 - 640) / 2 = 40 pixels: nearest whole cell
+    EXPECT_LE(sixel.row * 13 + sixel.height, 39 * 13);
+    // 800x600 in 80x24 cells of 6x13 (480x299 with a row kept): shrunk, shape kept.
+    const ImageLayout small = fit_image(80, 24, 6, 13, 800, 600, 1, true);
+    EXPECT_EQ(small.scale, 0);
+    EXPECT_EQ(small.height, 299);
+    EXPECT_EQ(small.width, 398);
+    ASSERT_EQ(small.x_spans.size(), 398u);
+    for (std::size_t i = 0; i < small.x_spans.size(); ++i) {
+        EXPECT_EQ(small.x_spans[i].first, 800 - small.x_spans[small.x_spans.size() - 1 - i].last);
+    }
+    EXPECT_EQ(fit_image(0, 0, 8, 16, 320, 200, 0, false).width, 0) << "no room";
+}
+
+TEST(ImageLayout, EnlargedImageRepeatsEachPixelAsASquare) {
+    const std::vector<std::uint16_t> picture = {0x7C00, 0x03E0, 0x001F, 0x7FFF, 0, 0x4210};
+    const ImageLayout layout = fit_image(10, 10, 3, 3, 3, 2, 0, false); // 30x30: scale 10
+    ASSERT_EQ(layout.scale, 10);
+    std::vector<std::uint32_t> image;
+    make_image(layout, picture.data(), 3, 3, 2, image);
+    ASSERT_EQ(image.size(), 30u * 20u);
+    const std::uint32_t expected[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x848484};
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            ASSERT_EQ(image[static_cast<std::size_t>(y) * 30 + x], expected[(y / 10) * 3 + x / 10])
+                << x << "," << y;
+        }
+    }
+}
+
+TEST(KittyEncoder, Base64) {
+    const std::map<std::string, std::string> table = {
+        {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe\xfd", "//79"},
+    };
+    for (const auto& [bytes, text] : table) {
+        std::string out;
+        append_base64(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), out);
+        EXPECT_EQ(out, text);
+    }
+}
+
+std::vector<std::uint8_t> from_base64(const std::string& text) {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        if (c == '=') {
+            break;
+        }
+        const std::string alphabet =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        bits = bits << 6 | static_cast<std::uint32_t>(alphabet.find(c));
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes.push_back(static_cast<std::uint8_t>(bits >> count));
+        }
+    }
+    return bytes;
+}
+
+// The commands of a stream (ESC _ G keys ; payload ESC \), as a terminal reads them.
+struct KittyCommand {
+    std::map<std::string, std::string> keys;
+    std::string payload;
+};
+
+std::vector<KittyCommand> kitty_commands(const std::string& bytes, std::string& other) {
+    std::vector<KittyCommand> commands;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (bytes.compare(i, 3, "\x1b_G") != 0) {
+            other += bytes[i++];
+            continue;
+        }
+        const std::size_t end = bytes.find("\x1b\\", i);
+        const std::string body = bytes.substr(i + 3, end - i - 3);
+        const std::size_t semicolon = body.find(';');
+        KittyCommand command;
+        command.payload = body.substr(semicolon + 1);
+        std::string keys = body.substr(0, semicolon);
+        for (std::size_t at = 0; at < keys.size();) {
+            std::size_t comma = keys.find(',', at);
+            comma = comma == std::string::npos ? keys.size() : comma;
+            const std::string pair = keys.substr(at, comma - at);
+            command.keys[pair.substr(0, pair.find('='))] = pair.substr(pair.find('=') + 1);
+            at = comma + 1;
+        }
+        commands.push_back(command);
+        i = end + 2;
+    }
+    return commands;
+}
+
+TEST(KittyEncoder, SendsThePixelsCompressedInChunksAndShowsThemAtTheCursor) {
+    std::mt19937 random(3);
+    for (const auto& [width, height] : {std::pair{1, 1}, {7, 5}, {640, 400}}) {
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+        for (std::uint8_t& byte : rgb) {
+            byte = static_cast<std::uint8_t>(random() % 3 == 0 ? random() : 0);
+        }
+        std::string out;
+        encode_kitty_image(rgb, width, height, 3, 5, out);
+        std::string other;
+        const std::vector<KittyCommand> commands = kitty_commands(out, other);
+        EXPECT_EQ(other, "") << "nothing but the protocol's commands";
+        ASSERT_FALSE(commands.empty());
+        const auto& first = commands.front().keys;
+        EXPECT_EQ(first.at("a"), "T");
+        EXPECT_EQ(first.at("f"), "24");
+        EXPECT_EQ(first.at("s"), std::to_string(width));
+        EXPECT_EQ(first.at("v"), std::to_string(height));
+        EXPECT_EQ(first.at("i"), "1");
+        EXPECT_EQ(first.at("p"), "1");
+        EXPECT_EQ(first.at("q"), "2") << "no answers";
+        EXPECT_EQ(first.at("C"), "1") << "the cursor stays";
+        EXPECT_EQ(first.at("X"), "3");
+        EXPECT_EQ(first.at("Y"), "5");
+        EXPECT_EQ(first.at("o"), "z");
+        std::string payload;
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const bool last = i + 1 == commands.size();
+            EXPECT_EQ(commands[i].keys.at("m"), last ? "0" : "1");
+            EXPECT_LE(commands[i].payload.size(), 4096u);
+            if (!last) {
+                EXPECT_EQ(commands[i].payload.size() % 4, 0u);
+            }
+            if (i > 0) {
+                EXPECT_EQ(commands[i].keys.size(), 1u) << "later chunks carry m alone";
+            }
+            payload += commands[i].payload;
+        }
+        const std::vector<std::uint8_t> packed = from_base64(payload);
+        std::vector<std::uint8_t> unpacked(rgb.size());
+        uLongf size = static_cast<uLongf>(unpacked.size());
+        ASSERT_EQ(
+            uncompress(unpacked.data(), &size, packed.data(), static_cast<uLong>(packed.size())),
+            Z_OK);
+        EXPECT_EQ(size, rgb.size());
+        EXPECT_EQ(unpacked, rgb) << width << "x" << height;
+    }
+}
+
+// A sixel image as a terminal paints it: each pixel the colour (in percent) of the register
+// that painted it last; {-1,-1,-1} where none did.
+struct SixelPicture {
+    int width = 0;
+    int height = 0;
+    int registers_used = 0;
+    std::vector<std::array<int, 3>> pixels;
+};
+
+SixelPicture decode_sixel(const std::string& bytes) {
+    SixelPicture picture;
+    EXPECT_EQ(bytes.compare(0, 9, "\x1bP0;1;0q\""), 0);
+    EXPECT_EQ(bytes.compare(bytes.size() - 2, 2, "\x1b\\"), 0);
+    std::size_t i = 9;
+    const auto number = [&] {
+        int n = 0;
+        while (i < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[i])) != 0) {
+            n = n * 10 + (bytes[i++] - '0');
+        }
+        return n;
+    };
+    EXPECT_EQ(number(), 1);
+    ++i;
+    EXPECT_EQ(number(), 1);
+    ++i;
+    picture.width = number();
+    ++i;
+    picture.height = number();
+    picture.pixels.assign(static_cast<std::size_t>(picture.width) * picture.height, {-1, -1, -1});
+    std::map<int, std::array<int, 3>> registers;
+    int current = 0;
+    int x = 0;
+    int band = 0;
+    while (i < bytes.size() - 2) {
+        const char c = bytes[i];
+        if (c == '#') {
+            ++i;
+            current = number();
+            if (bytes[i] == ';') {
+                ++i;
+                EXPECT_EQ(number(), 2);
+                std::array<int, 3> rgb{};
+                for (int& channel : rgb) {
+                    ++i;
+                    channel = number();
+                }
+                registers[current] = rgb;
+            }
+        } else if (c == '$') {
+            x = 0;
+            ++i;
+        } else if (c == '-') {
+            x = 0;
+            ++band;
+            ++i;
+        } else {
+            int count = 1;
+            if (c == '!') {
+                ++i;
+                count = number();
+            }
+            const int bits = bytes[i++] - '?';
+            EXPECT_GE(bits, 0);
+            EXPECT_LT(bits, 64);
+            for (int k = 0; k < count; ++k, ++x) {
+                for (int row = 0; row < 6; ++row) {
+                    const int y = band * 6 + row;
+                    if ((bits >> row & 1) != 0) {
+                        EXPECT_LT(y, picture.height) << "a pixel painted below the image";
+                        EXPECT_LT(x, picture.width);
+                        if (y < picture.height && x < picture.width) {
+                            picture.pixels[static_cast<std::size_t>(y) * picture.width + x] =
+                                registers.at(current);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    picture.registers_used = static_cast<int>(registers.size());
+    return picture;
+}
+
+std::array<int, 3> percent_of(std::uint32_t rgb) {
+    return {sixel_percent(static_cast<int>(rgb >> 16)),
+            sixel_percent(static_cast<int>(rgb >> 8 & 255)),
+            sixel_percent(static_cast<int>(rgb & 255))};
+}
+
+std::uint32_t widened(int r, int g, int b) {
+    const auto w = [](int c) { return static_cast<std::uint32_t>(c << 3 | c >> 2); };
+    return w(r) << 16 | w(g) << 8 | w(b);
+}
+
+TEST(SixelEncoder, PaintsEveryPixelInItsColour) {
+    std::mt19937 random(11);
+    for (const auto& [width, height, colours] :
+         {std::tuple{1, 1, 1}, {5, 8, 3}, {13, 6, 40}, {64, 13, 200}, {320, 26, 1000}}) {
+        std::vector<std::uint32_t> palette;
+        for (int c = 0; c < colours; ++c) {
+            palette.push_back(widened(static_cast<int>(random() % 32),
+                                      static_cast<int>(random() % 32),
+                                      static_cast<int>(random() % 32)));
+        }
+        const int stride = width + 3;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(stride) * height);
+        for (std::uint32_t& p : pixels) {
+            p = palette[random() % palette.size()];
+        }
+        std::string out;
+        encode_sixel_image(pixels.data(), width, height, stride, 1024, out);
+        const SixelPicture picture = decode_sixel(out);
+        ASSERT_EQ(picture.width, width);
+        ASSERT_EQ(picture.height, height);
+        EXPECT_LE(picture.registers_used, colours);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                ASSERT_EQ(picture.pixels[static_cast<std::size_t>(y) * width + x],
+                          percent_of(pixels[static_cast<std::size_t>(y) * stride + x]))
+                    << x << "," << y << " of " << width << "x" << height;
+            }
+        }
+    }
+}
+
+TEST(SixelEncoder, MoreColoursThanRegistersAreRoundedToFewerBits) {
+    // 32 reds and 32 greens, 16 registers: one bit dropped gives 32 colours, two give 16.
+    std::vector<std::uint32_t> pixels;
+    for (int c = 0; c < 32; ++c) {
+        pixels.push_back(widened(c, 0, 0));
+        pixels.push_back(widened(0, c, 0));
+    }
+    std::string out;
+    encode_sixel_image(pixels.data(), 64, 1, 64, 16, out);
+    const SixelPicture picture = decode_sixel(out);
+    EXPECT_LE(picture.registers_used, 16);
+    for (int x = 0; x < 64; ++x) {
+        const std::array<int, 3> shown = picture.pixels[static_cast<std::size_t>(x)];
+        const std::array<int, 3> exact = percent_of(pixels[static_cast<std::size_t>(x)]);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LE(std::abs(shown[k] - exact[k]), 10) << "pixel " << x; // within 3 of 31 steps
+        }
+        EXPECT_EQ(shown[2], 0);
+        EXPECT_EQ(shown[x % 2 == 0 ? 1 : 0], 0) << "each keeps its hue";
+    }
+}
+
+TEST(ImagePresenter, SendsOnlyWhenTheScreenChangedAndSixelOnlyTheBandsThatDid) {
+    const int width = 32;
+    const int height = 20;
+    std::vector<std::uint16_t> screen(static_cast<std::size_t>(width) * height, 0x1234);
+    for (const Graphics graphics : {Graphics::kitty, Graphics::sixel}) {
+        ImagePresenter presenter(graphics, 256);
+        const ImageLayout layout = fit_image(10, 6, 8, 8, width, height, 1, true); // scale 2
+        ASSERT_EQ(layout.scale, 2);
+        std::string out;
+        presenter.present(layout, 8, screen.data(), width, width, height, out);
+        EXPECT_EQ(out.compare(0, 8, "\x1b[0m\x1b[2J"), 0) << "the first clears the screen";
+        out.clear();
+        presenter.present(layout, 8, screen.data(), width, width, height, out);
+        EXPECT_EQ(out, "") << "nothing changed";
+        screen[static_cast<std::size_t>(width) * 10 + 3] = 0x7FFF; // image rows 20 and 21
+        out.clear();
+        presenter.present(layout, 8, screen.data(), width, width, height, out);
+        if (graphics == Graphics::kitty) {
+            EXPECT_NE(out.find("a=T"), std::string::npos);
+        } else {
+            // Bands of 8 image rows: rows 20 and 21 are in the third.
+            EXPECT_EQ(out.find("\x1b[" + std::to_string(layout.row + 3) + ";" +
+                               std::to_string(layout.column + 1) + "H\x1bP"),
+                      0u);
+            EXPECT_EQ(out.find("\x1bP", out.find("\x1bP") + 1), std::string::npos)
+                << "one band only";
+        }
+        out.clear();
+        presenter.remove(out);
+        EXPECT_EQ(out, graphics == Graphics::kitty ? std::string(kitty_delete_image()) : "");
+        screen[static_cast<std::size_t>(width) * 10 + 3] = 0x1234;
+    }
+}
+
+} // namespace
+} // namespace ca32k
