@@ -105,8 +105,11 @@ bool TemporaryFile::create(int directory, const std::string& name, const std::st
     name_ = name;
     shown_ = shown;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        std::string candidate = "." + name.substr(0, kLongestNamePart) + "." + random_letters() +
-                                std::string(kTemporarySuffix);
+        std::string candidate = ".";
+        candidate.append(name, 0, kLongestNamePart)
+            .append(".")
+            .append(random_letters())
+            .append(kTemporarySuffix);
         // O_EXCL: never an existing file, nor through a symbolic link, dangling or not.
         const int created = openat(directory, candidate.c_str(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
