@@ -1,6 +1,7 @@
 #include "automaton/sweep.h"
 
 #include "automaton/neighbourhood.h"
+#include "automaton/row_engine.h"
 #include "automaton/rule.h"
 #include "control/globals.h"
 #include "display/graphics_layer.h"
@@ -79,7 +80,9 @@ int do_ca(int xs, int ys, int xc, int yc, FILTER* filter) {
     const auto xlen = static_cast<std::int16_t>(xc - xs);
     const auto ylen = static_cast<std::int16_t>(yc - ys);
     for (;;) {
-        if (within_reach(xs, ys, xc, yc) && unlimited_colours()) {
+        if (row_engine_sweep(xs, ys, xc, yc)) {
+            // the same generation, a row at a time
+        } else if (within_reach(xs, ys, xc, yc) && unlimited_colours()) {
             sweep<NearScreenAccess>(xs, ys, xlen, ylen, filter);
         } else {
             sweep<CheckedAccess>(xs, ys, xlen, ylen, filter);

@@ -4,6 +4,7 @@
 #include "platform/driver_image.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
+#include "platform/sweep_setting.h"
 
 #include <cstring>
 #include <string>
@@ -12,7 +13,7 @@
 namespace ca32k {
 
 namespace kernel {
-std::uint16_t framebuffer[kRows * kStride];
+alignas(kFramebufferAlignment) std::uint16_t framebuffer[kRows * kStride];
 int width = 0;
 int height = 0;
 std::uint16_t write_color = 0;
@@ -52,6 +53,9 @@ int start_driver(int mode) {
     const ModeSize size = driver_mode_size(mode);
     if (size.width == 0) {
         return grInvalidMode;
+    }
+    if (!read_sweep_setting()) {
+        return grError; // a bad setting, named by read_sweep_setting: no hardware is missing
     }
     keyboard_clear();
     int error = grNotDetected;

@@ -64,11 +64,16 @@ int getmaxcolor();
 bool in_graphics_mode();
 
 // The framebuffer, with a border of dark pixels all round that is never written: reads one
-// step off the screen need no test. Pixels farther off are caught by the range test.
+// step off the screen need no test. Pixels farther off are caught by the range test. Each stored
+// row has kRowMargin dark pixels before column 0 and after the widest mode's last one (the
+// border with room to spare), so that column 0 of every row starts on a 32-byte boundary, as the
+// row engine's vector stores like it.
 namespace kernel {
 constexpr int kBorder = 1;
-constexpr int kStride = kLargestWidth + 2 * kBorder;
+constexpr int kRowMargin = 16;
+constexpr int kStride = kLargestWidth + 2 * kRowMargin;
 constexpr int kRows = kLargestHeight + 2 * kBorder;
+constexpr int kFramebufferAlignment = 32;
 extern std::uint16_t framebuffer[kRows * kStride];
 extern int width;  // of the current mode, 0 before the first initgraph
 extern int height; // of the current mode
@@ -81,13 +86,13 @@ inline bool on_screen(int x, int y) {
            static_cast<unsigned>(y) < static_cast<unsigned>(height);
 }
 inline std::uint16_t* pixel_address(int x, int y) {
-    return &framebuffer[(y + kBorder) * kStride + (x + kBorder)];
+    return &framebuffer[(y + kBorder) * kStride + (x + kRowMargin)];
 }
 // The same with the offset formed at the width of a pointer, for the sweep: it lets the compiler
 // step plain pointers along a row instead of working out each address (for single calls the
 // int form above is cheaper).
 inline std::uint16_t* pixel_address_wide(int x, int y) {
-    return &framebuffer[(static_cast<std::ptrdiff_t>(y) + kBorder) * kStride + (x + kBorder)];
+    return &framebuffer[(static_cast<std::ptrdiff_t>(y) + kBorder) * kStride + (x + kRowMargin)];
 }
 
 #ifdef CA32K_KERNEL_TRACE
@@ -160,6 +165,17 @@ inline unsigned getpixel(int x, int y) {
 // A whole row of the current mode, for devices that show the screen.
 inline const std::uint16_t* framebuffer_row(int y) {
     return kernel::pixel_address(0, y);
+}
+
+// A row of the framebuffer with its border, for a caller that computes the sweep a row at a
+// time (the row engine): element x is the pixel at column x, for x from -1 to the width (the
+// border's dark pixels at both ends), and y runs from -1 to the height (the border rows). Reads
+// may run on past the row's end into the next stored row (beyond the border); writes only to
+// pixels on the screen, so that the border stays dark. Not recorded in trace builds: the traced
+// system never takes this way.
+inline std::uint16_t* framebuffer_row_near_screen(int y) {
+    assert(y >= -kernel::kBorder && y < kernel::height + kernel::kBorder);
+    return kernel::pixel_address_wide(0, y);
 }
 
 } // namespace ca32k

@@ -4,13 +4,14 @@
 # (a 160x50 tmux pane with true colour), for each mode, and the drop against headless.
 # Not a test: the figures depend on the machine.
 #   scripts/device-overhead.sh [GENERATIONS] [RENDER]   (default RENDER: build/test/ca32k-render;
-#   default GENERATIONS: about three seconds of sweeps, 20000 in mode 1 and 3000 in the others)
+#   default GENERATIONS: about three seconds of the row engine's sweeps, 200000 in mode 1 and
+#   30000 in the others; ten times as long with CA32K_SWEEP=reference)
 #   MODES="1 3" (the default) chooses the modes; RUNS=3 runs each case that often, best kept.
 set -euo pipefail
 generations_given=${1:-}
 render=$(realpath "${2:-build/test/ca32k-render}")
 generations_for() { # mode
-  if [ -n "$generations_given" ]; then echo "$generations_given"; elif [ "$1" = 1 ]; then echo 20000; else echo 3000; fi
+  if [ -n "$generations_given" ]; then echo "$generations_given"; elif [ "$1" = 1 ]; then echo 200000; else echo 30000; fi
 }
 modes=${MODES:-1 3}
 runs=${RUNS:-3}

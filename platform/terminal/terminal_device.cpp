@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -39,6 +40,19 @@ using std::chrono::milliseconds;
 // at least a 60th of a second, so that a paced run shows every generation up to 60 a second.
 constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 30);
 constexpr auto kPacedFrameInterval = std::chrono::microseconds(1'000'000 / 60);
+// Presenting takes the sweep's own thread. When that thread sweeps flat out (its processor time
+// since the last frame nearly all the time that has passed), frames come no more often than
+// keeps presenting to this share of the run; a paced run, idle between its sweeps, keeps the
+// full frame rate.
+constexpr double kPresentShare = 0.025;
+constexpr double kFlatOut = 0.9;
+
+Clock::duration thread_time() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(now.tv_sec) +
+                                                       std::chrono::nanoseconds(now.tv_nsec));
+}
 constexpr auto kLookInterval = milliseconds(1);
 constexpr auto kEscapeWait = milliseconds(InputDecoder::kEscapeWaitMs);
 // With the kitty protocol the Esc key comes as a sequence of its own, so a lone Esc byte is
@@ -113,7 +127,7 @@ class TerminalDevice final : public Device {
             writer_.resume(); // the rest of a frame the terminal could not take at once
         }
         if (now >= next_present_) {
-            present(now);
+            present_within_share(now);
         } else {
             unshown_ = true;
         }
@@ -292,6 +306,21 @@ class TerminalDevice final : public Device {
         fit();
     }
 
+    void present_within_share(Clock::time_point now) {
+        const Clock::duration busy_before = thread_time();
+        present(now);
+        const Clock::duration busy_after = thread_time();
+        const bool flat_out = static_cast<double>((busy_before - busy_at_last_frame_).count()) >=
+                              kFlatOut * static_cast<double>((now - last_frame_).count());
+        if (flat_out) {
+            const auto took = std::chrono::duration_cast<Clock::duration>(
+                (busy_after - busy_before) / kPresentShare);
+            next_present_ = std::max(next_present_, now + took);
+        }
+        busy_at_last_frame_ = busy_after;
+        last_frame_ = Clock::now();
+    }
+
     void present(Clock::time_point now) {
         next_present_ = now + kFrameInterval;
         if (!graphics_settled_) {
@@ -421,6 +450,8 @@ class TerminalDevice final : public Device {
     Clock::time_point last_present_{};
     Clock::time_point last_input_;
     Clock::time_point last_look_;
+    Clock::time_point last_frame_{};       // when the last frame from a poll was done
+    Clock::duration busy_at_last_frame_{}; // and the thread's processor time then
     bool closing_ = false;
     bool woken_ = false;
     bool kitty_ = false;

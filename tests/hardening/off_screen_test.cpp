@@ -38,7 +38,7 @@ int written_off_screen() {
     int written = 0;
     for (int row = 0; row < kernel::kRows; ++row) {
         for (int column = 0; column < kernel::kStride; ++column) {
-            const int x = column - kernel::kBorder;
+            const int x = column - kernel::kRowMargin;
             const int y = row - kernel::kBorder;
             const bool on_screen = x >= 0 && x < kernel::width && y >= 0 && y < kernel::height;
             if (!on_screen && kernel::framebuffer[row * kernel::kStride + column] != 0) {

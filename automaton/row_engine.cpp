@@ -1,0 +1,98 @@
+#include "automaton/row_engine.h"
+
+#include "automaton/neighbourhood.h"
+#include "automaton/row_sweep.h"
+#include "automaton/rule.h"
+#include "control/globals.h"
+#include "display/graphics_layer.h"
+#include "platform/sweep_setting.h"
+
+#include <cstdint>
+
+// Which engine is built (row_engine_avx2.cpp and row_engine_wasm.cpp test the same). The traced
+// build records every kernel call of the per-cell sweep, so it has none.
+#if defined(CA32K_NO_ROW_ENGINE) || defined(CA32K_KERNEL_TRACE)
+#define CA32K_ENGINE_FOR_AVX2 0
+#define CA32K_ENGINE_FOR_WASM 0
+#elif defined(__x86_64__)
+#define CA32K_ENGINE_FOR_AVX2 1
+#define CA32K_ENGINE_FOR_WASM 0
+#elif defined(__wasm__)
+#define CA32K_ENGINE_FOR_AVX2 0
+#define CA32K_ENGINE_FOR_WASM 1
+#else
+#define CA32K_ENGINE_FOR_AVX2 0
+#define CA32K_ENGINE_FOR_WASM 0
+#endif
+
+namespace ca32k {
+
+namespace row_engine {
+
+std::uint16_t reference_value(int x, int y) {
+    FILTER filter;
+    fill_filter_through<NearScreenAccess>(x, y, &filter);
+    apply_rules(&filter);
+    return filter.pixel[kCentreCell].color;
+}
+
+} // namespace row_engine
+
+#if CA32K_ENGINE_FOR_AVX2 || CA32K_ENGINE_FOR_WASM
+
+namespace {
+
+using row_engine::RowWindow;
+using SweepFunction = void (*)(const RowWindow&, bool);
+
+// The engine for this CPU, or none. The CPU is asked once.
+SweepFunction engine_for_this_cpu() {
+#if CA32K_ENGINE_FOR_AVX2
+    static const bool has_avx2 =
+        __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("pclmul") != 0;
+    return has_avx2 ? row_engine::sweep_avx2 : nullptr;
+#else
+    return row_engine::sweep_wasm_simd;
+#endif
+}
+
+// The windows whose mirror images and exceptions the row engine's rows are built for (see
+// row_kernel.h): the run loop's windows, for every factor from 0 up to the one that leaves 17
+// columns, on a screen whose size plot4's mirror lines match.
+bool covers(int xs, int ys, int xc, int yc) {
+    const int width = getmaxx() + 1;
+    const int height = getmaxy() + 1;
+    const int cells = xc - xs; // in each row, besides column xc
+    return maxcolors >= kHighestColor && maxx == width - 1 && maxy == height - 1 && maxx % 2 == 1 &&
+           maxy % 2 == 1 && xc == maxx / 2 + 1 && yc == maxy / 2 + 1 && xs >= 0 && ys >= 0 &&
+           ys <= yc && cells >= row_engine::kMinimumCells && cells <= row_engine::kMaximumCells;
+}
+
+} // namespace
+
+bool row_engine_available() {
+    return engine_for_this_cpu() != nullptr;
+}
+
+bool row_engine_sweep(int xs, int ys, int xc, int yc) {
+    const SweepFunction engine = engine_for_this_cpu();
+    if (engine == nullptr || reference_sweep_forced() || !covers(xs, ys, xc, yc)) {
+        return false;
+    }
+    engine(RowWindow{xs, ys, xc, yc, maxx, maxy}, grayscale != 0);
+    return true;
+}
+
+#else
+
+bool row_engine_available() {
+    return false;
+}
+
+bool row_engine_sweep(int /*xs*/, int /*ys*/, int /*xc*/, int /*yc*/) {
+    return false;
+}
+
+#endif
+
+} // namespace ca32k

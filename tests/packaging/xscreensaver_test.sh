@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The xscreensaver display under a real xscreensaver in a virtual X server: listed in
+# ~/.xscreensaver's programs, it starts when the screen saver blanks the screen, draws a
+# moving picture into xscreensaver's window, and ends cleanly when xscreensaver unblanks.
+# xscreensaver will not run displays for root, so as root it runs as nobody.
+#   xscreensaver_test.sh path/to/ca32k-saver.in path/to/ca32k path/to/xwd_picture.py
+# CA32K_KEEP=1 keeps its folder (the settings, the logs, the last screenshot) to look at.
+set -euo pipefail
+template=$1
+program=$2
+picture=$3
+for tool in xscreensaver xscreensaver-command Xvfb xwd python3; do
+    command -v "$tool" >/dev/null || {
+        echo "skipped: no $tool"
+        exit 77
+    }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+saver_pid=
+as_user=()
+finish() {
+    [ -z "$saver_pid" ] || kill "$saver_pid" 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    [ -z "${CA32K_KEEP:-}" ] || { echo "kept $work"; return; }
+    rm -rf "$work"
+}
+trap finish EXIT
+fail() {
+    echo "FAIL: $1"
+    echo "--- xscreensaver's log"
+    grep -v "###" "$work/xscreensaver.log" 2>/dev/null | tail -n 30 || true
+    exit 1
+}
+# Polls COMMAND every 0.2 s until it succeeds, for at most SECONDS.
+wait_for() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 5))
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.2
+    done
+}
+
+mkdir -p "$work/bin" "$work/home"
+cp "$program" "$work/bin/ca32k"
+sed "s|@CA32K_SAVER_PROGRAM@|$work/bin/ca32k|" "$template" >"$work/bin/ca32k-saver"
+chmod 755 "$work" "$work/bin" "$work/bin/ca32k" "$work/bin/ca32k-saver"
+cat >"$work/home/.xscreensaver" <<'SETTINGS'
+mode:		one
+selected:	0
+timeout:	0:30:00
+lock:		False
+splash:		False
+fade:		False
+unfade:		False
+programs:	"ca32k"  ca32k-saver --root --mode 1 --seed 7 --rate max  \n\
+SETTINGS
+user=$(id -un)
+if [ "$(id -u)" -eq 0 ]; then
+    user=nobody
+    chown -R nobody "$work/home"
+    as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+fi
+
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
+display=:$(head -n 1 "$work/display")
+# The display is found on PATH, as xscreensaver finds its own in its libexec folder.
+run() {
+    "${as_user[@]}" env -i HOME="$work/home" DISPLAY="$display" PATH="$work/bin:/usr/bin:/bin" "$@"
+}
+# This run's own ca32k, by the path it was copied to (a zombie has no command line).
+ca32k_running() {
+    pgrep -u "$user" -f "^$work/bin/ca32k " >/dev/null
+}
+shot_lit_share() {
+    xwd -display "$display" -root -silent >"$work/shot.xwd" && python3 "$picture" "$work/shot.xwd"
+}
+
+run xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
+saver_pid=$!
+wait_for 60 run xscreensaver-command -version >/dev/null 2>&1 || fail "xscreensaver did not start"
+! ca32k_running || fail "ca32k runs before the screen is blanked"
+
+run xscreensaver-command -activate >/dev/null
+wait_for 20 ca32k_running || fail "ca32k did not start when the screen was blanked"
+arguments=$(pgrep -u "$user" -a -f "^$work/bin/ca32k " | cut -d' ' -f3-)
+[ "$arguments" = "/V1 /R7 /W0" ] || fail "ca32k was started with '$arguments'"
+
+# The 320x200 picture, twice its size, fills at least a third of the 640x480 screen once the
+# pattern is seeded, and it moves.
+lit_enough() {
+    local share
+    share=$(shot_lit_share) && python3 -c "import sys; sys.exit(0 if $share > 0.33 else 1)"
+}
+wait_for 20 lit_enough || fail "nothing drawn: $(shot_lit_share) of the screen lit"
+cp "$work/shot.xwd" "$work/first.xwd"
+moved() {
+    shot_lit_share >/dev/null && ! cmp -s "$work/first.xwd" "$work/shot.xwd"
+}
+wait_for 20 moved || fail "the picture does not move"
+
+# xscreensaver stops its display with SIGTERM and takes the window away at once: ca32k ends
+# quietly, whichever of the two it notices first (its standard error is xscreensaver's).
+run xscreensaver-command -deactivate >/dev/null
+wait_for 20 eval '! ca32k_running' || fail "ca32k still runs after xscreensaver unblanked"
+! grep -a -E 'X Error|terminate called|ca32k:' "$work/xscreensaver.log" ||
+    fail "ca32k did not end cleanly"
+run xscreensaver-command -exit >/dev/null
+wait "$saver_pid" 2>/dev/null || true
+saver_pid=
+echo "xscreensaver started ca32k, it drew and moved, and it ended when the screen unblanked"
