@@ -4,8 +4,8 @@
 #  1. CPU use of `ca32k /V2` at the default pace (and flat out, for comparison) over a span of
 #     SPAN seconds, on the window device (Xvfb with openbox, Mesa's software renderer) and on
 #     the terminal device (a 160x50 tmux pane, 24-bit colour): user+system time over wall time,
-#     per thread from /proc/PID/task/*/stat (the sweep's thread is the main one), and what the X
-#     server or tmux spend on top.
+#     per thread from /proc/PID/task/*/stat (the sweep's thread is the main one, the device's
+#     own is named ca32k-window or ca32k-terminal), and what the X server or tmux spend on top.
 #  2. Generations a second measured against those asked (60, 10, 1000, max) in each mode,
 #     through ca32k-render --view --bench, which paces with the same platform code.
 #   scripts/pace-figures.sh [BUILD]   (default build/release, with ca32k and ca32k-render)
@@ -51,7 +51,8 @@ process_ticks() { # pid
 }
 
 # Per-thread CPU use of `pid` over `span` seconds, grouped: the sweep's thread (the main one),
-# the window's thread, the software renderer's threads, the rest; and `other_pid`'s share.
+# the window's or the terminal's thread, the software renderer's threads, the rest; and
+# `other_pid`'s share.
 cpu_use() { # label pid other_pid other_label
   local label=$1 pid=$2 other=$3 other_label=$4 start end other_start other_end begin finish
   begin=$(date +%s.%N)
@@ -67,12 +68,13 @@ cpu_use() { # label pid other_pid other_label
     { used = $3 - before[$1]; group = "other threads"
       if ($1 == pid) group = "sweep thread"
       else if ($2 == "ca32k-window") group = "window thread"
+      else if ($2 == "ca32k-terminal") group = "terminal thread"
       else if ($2 ~ /^llvmpipe/) group = "software renderer"
       sum[group] += used; total += used }
     END {
       printf "%s: process %.1f%% of a core", label, total * 100 / ticks / wall
-      split("sweep thread,window thread,software renderer,other threads", order, ",")
-      for (i = 1; i <= 4; i++) if (order[i] in sum)
+      split("sweep thread,window thread,terminal thread,software renderer,other threads", order, ",")
+      for (i = 1; i <= 5; i++) if (order[i] in sum)
         printf "; %s %.1f%%", order[i], sum[order[i]] * 100 / ticks / wall
       printf "; %s %.1f%%\n", other_label, other * 100 / ticks / wall }' \
     "$work/before" "$work/after"

@@ -4,11 +4,11 @@
 // buffer, the window's thread only to swap buffers or append keys.
 #pragma once
 
+#include "platform/device_inbox.h"
 #include "platform/sdl/sdl_key_input.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -30,13 +30,13 @@ class WindowHandover {
     void stage_frame(int width, int height, std::uint64_t generation);
 
     // Whether take_news would bring anything: one atomic load, for every poll.
-    bool has_news() const { return news_.load(std::memory_order_relaxed); }
+    bool has_news() const { return inbox_.has_news(); }
     // Appends what the window's thread posted since the last call, in the order posted.
-    void take_news(std::vector<KeyOutcome>& outcomes);
+    void take_news(std::vector<KeyOutcome>& outcomes) { inbox_.take(outcomes); }
     // Blocks until something is posted, a close is requested or the deadline passes.
-    void wait_for_news(std::chrono::steady_clock::time_point deadline);
+    void wait_for_news(std::chrono::steady_clock::time_point deadline) { inbox_.wait(deadline); }
 
-    bool close_requested() const { return closing_.load(std::memory_order_acquire); }
+    bool close_requested() const { return inbox_.close_requested(); }
 
     // Screens staged since the handover was made (for tests of the device).
     std::uint64_t frames_staged() const { return frames_staged_; }
@@ -46,22 +46,19 @@ class WindowHandover {
     // Swaps the screen staged since the last call into `pixels` (rows of the screen's width,
     // from the top) and gives its generation; false when none was staged.
     bool take_frame(std::vector<std::uint16_t>& pixels, std::uint64_t& generation);
-    void post(const std::vector<KeyOutcome>& outcomes);
-    void request_close();
+    void post(const std::vector<KeyOutcome>& outcomes) { inbox_.post(outcomes); }
+    void request_close() { inbox_.request_close(); }
     // A hidden or minimised window wants no screens.
     void set_shown(bool shown) { shown_.store(shown, std::memory_order_relaxed); }
 
   private:
-    std::mutex mutex_;
-    std::condition_variable news_arrived_;
+    std::mutex mutex_; // of the staged screen
     std::vector<std::uint16_t> staged_;
     std::uint64_t staged_generation_ = 0;
     std::uint64_t frames_staged_ = 0; // touched by the sweep's thread only
-    std::vector<KeyOutcome> posted_;
     std::atomic<bool> frame_staged_{false};
-    std::atomic<bool> news_{false};
-    std::atomic<bool> closing_{false};
     std::atomic<bool> shown_{true};
+    DeviceInbox<KeyOutcome> inbox_;
 };
 
 } // namespace ca32k

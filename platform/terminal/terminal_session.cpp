@@ -2,9 +2,12 @@
 
 #include "platform/terminal/held_output.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,16 +30,28 @@ constexpr char kEndImage[] = "\x1b\\";
 constexpr char kKittyImagesOff[] = "\x1b_Gq=2,m=0;\x1b\\\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
 constexpr int kLeaveTimeoutMs = 1000;
 
+// The signals a thread causes itself: their handler must run on that thread.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+enum SessionState : int { kClosed, kOpen, kClosing };
+
 // Everything the signal handlers read is set before they are installed and not changed while
-// they are, except the flags, which are changed with the session's signals blocked.
+// they are, except the atomics. The handlers may run on one thread while another writes to the
+// terminal: the flags are atomics (lock-free, so usable in a handler), and a handler that gives
+// the terminal back first waits for the writes in progress (`writers`), each of which looked at
+// the flags before it began.
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free);
 struct Session {
-    volatile std::sig_atomic_t open = 0;
-    volatile std::sig_atomic_t shown = 0; // in graphics mode now, not given back for a stop
+    std::atomic<int> state{kClosed};
+    std::atomic<int> shown{0}; // in graphics mode now, not given back for a stop
+    std::atomic<int> writers{0};
+    std::atomic<unsigned> epoch{0};
+    std::atomic<int> watcher{-1}; // an eventfd told of changes made by signals
     int fd = -1;
     termios saved{};
     termios raw{};
-    volatile std::sig_atomic_t kitty_on = 0;
-    volatile std::sig_atomic_t images = 0; // a SessionImages
+    std::atomic<int> kitty_on{0};
+    std::atomic<int> images{0}; // a SessionImages
     bool handlers_installed = false;
     struct sigaction previous[kSignalCount] = {};
     bool installed[kSignalCount] = {};
@@ -47,12 +62,28 @@ struct Session {
 };
 
 Session session;
-volatile std::sig_atomic_t resized = 0;
-volatile std::sig_atomic_t taken_again = 0;
+std::atomic<int> resized{0};
 
 // Async-signal-safe, as is everything the handlers call: only write, poll, tcsetattr, tcflush,
-// dup2, lseek, read, close, sigaction, sigprocmask, sigpending and raise.
+// dup2, lseek, read, close, sigaction, sigprocmask, sigpending, raise and lock-free atomics.
+void notify_watcher() {
+    const int fd = session.watcher.load();
+    if (fd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(fd, &one, sizeof one);
+    }
+}
+
+// The writes to the terminal are non-blocking: one in progress ends at once.
+void wait_for_writers() {
+    for (int waited = 0; session.writers.load() != 0 && waited < kLeaveTimeoutMs; ++waited) {
+        poll(nullptr, 0, 1);
+    }
+}
+
+// Call with `shown` or `state` already changed, so that no new write begins.
 void give_back_terminal() {
+    wait_for_writers();
     if (session.images != 0) {
         write_with_timeout(session.fd, kEndImage, sizeof kEndImage - 1, kLeaveTimeoutMs);
     }
@@ -66,26 +97,42 @@ void give_back_terminal() {
     write_with_timeout(session.fd, kLeaveSequence, sizeof kLeaveSequence - 1, kLeaveTimeoutMs);
     tcsetattr(session.fd, TCSANOW, &session.saved);
     tcflush(session.fd, TCIFLUSH);
-    session.shown = 0;
 }
 
 // From the background this stops the process (SIGTTOU) until it is in the foreground again.
+// After a SIGSTOP the picture may still be on its way: it is held off meanwhile, and what is
+// left of it is refused afterwards (the epoch changes).
 void take_terminal_again() {
+    session.shown.store(0);
+    wait_for_writers();
     tcsetattr(session.fd, TCSANOW, &session.raw);
     write_with_timeout(session.fd, kEnterSequence, sizeof kEnterSequence - 1, kLeaveTimeoutMs);
     if (session.kitty_on != 0) {
         write_with_timeout(session.fd, kKittyKeyboardOn, sizeof kKittyKeyboardOn - 1,
                            kLeaveTimeoutMs);
     }
-    session.shown = 1;
-    taken_again = 1;
+    session.epoch.fetch_add(1);
+    session.shown.store(1);
+    notify_watcher();
 }
 
-// For good: the terminal as it was, and standard output back.
+// For good: the terminal as it was, and standard output back. Once, by whichever thread or
+// handler comes first; one that comes meanwhile waits until that is done, so that a signal
+// that ends the process does not end it halfway through the restore.
 void close_session() {
-    session.open = 0;
+    int open = kOpen;
+    if (!session.state.compare_exchange_strong(open, kClosing)) {
+        for (int waited = 0; session.state.load() == kClosing && waited < 2 * kLeaveTimeoutMs;
+             ++waited) {
+            poll(nullptr, 0, 1);
+        }
+        return;
+    }
+    session.shown.store(0);
     give_back_terminal();
     release_standard_output();
+    session.state.store(kClosed);
+    notify_watcher();
 }
 
 sigset_t session_signal_set() {
@@ -101,7 +148,7 @@ sigset_t session_signal_set() {
 
 void on_ending_signal(int signal_number) {
     const int saved_errno = errno;
-    if (session.open != 0) {
+    if (session.state.load() != kClosed) {
         close_session();
     }
     // Back to what the signal did before, and again: it takes effect when this handler returns.
@@ -126,7 +173,7 @@ void install_stop_handler() {
 // Stops as SIGTSTP does by default, with the terminal given back meanwhile.
 void on_stop(int) {
     const int saved_errno = errno;
-    if (session.open != 0 && session.shown != 0) {
+    if (session.state.load() == kOpen && session.shown.exchange(0) != 0) {
         give_back_terminal();
     }
     struct sigaction stop_now {};
@@ -145,7 +192,8 @@ void on_stop(int) {
     // again here.
     sigset_t pending;
     sigpending(&pending);
-    if (session.open != 0 && session.shown == 0 && sigismember(&pending, SIGCONT) == 0) {
+    if (session.state.load() == kOpen && session.shown.load() == 0 &&
+        sigismember(&pending, SIGCONT) == 0) {
         take_terminal_again();
     }
     errno = saved_errno;
@@ -155,14 +203,17 @@ void on_stop(int) {
 // meanwhile, it is in graphics mode again.
 void on_continue(int) {
     const int saved_errno = errno;
-    if (session.open != 0) {
+    if (session.state.load() == kOpen) {
         take_terminal_again();
     }
     errno = saved_errno;
 }
 
 void on_resize(int) {
-    resized = 1;
+    const int saved_errno = errno;
+    resized.store(1);
+    notify_watcher();
+    errno = saved_errno;
 }
 
 void install_handlers() {
@@ -257,7 +308,7 @@ bool write_with_timeout(int fd, const char* bytes, std::size_t size, int timeout
 }
 
 bool enter_terminal_session(int fd, const std::string& greeting, std::string& error) {
-    if (session.open != 0) {
+    if (session.state.load() != kClosed) {
         error = "the terminal is already in use";
         return false;
     }
@@ -285,17 +336,16 @@ bool enter_terminal_session(int fd, const std::string& greeting, std::string& er
     session.fd = fd;
     session.saved = saved;
     session.raw = raw;
-    session.kitty_on = 0;
-    session.images = 0;
-    resized = 0;
-    taken_again = 0;
+    session.kitty_on.store(0);
+    session.images.store(0);
+    resized.store(0);
     install_handlers();
-    session.open = 1;
-    session.shown = 1;
+    session.state.store(kOpen);
+    session.shown.store(1);
     if (tcsetattr(fd, TCSANOW, &raw) != 0) {
         error = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
-        session.open = 0;
-        session.shown = 0;
+        session.state.store(kClosed);
+        session.shown.store(0);
         tcsetattr(fd, TCSANOW, &saved);
         remove_handlers();
         return false;
@@ -308,24 +358,36 @@ bool enter_terminal_session(int fd, const std::string& greeting, std::string& er
 }
 
 void note_kitty_keyboard_on() {
-    const SessionSignalsBlocked blocked;
-    session.kitty_on = 1;
+    session.kitty_on.store(1);
 }
 
 void note_images_on(SessionImages images) {
-    const SessionSignalsBlocked blocked;
-    session.images = static_cast<int>(images);
+    session.images.store(static_cast<int>(images));
+}
+
+void watch_terminal_session(int event_fd) {
+    session.watcher.store(event_fd);
+}
+
+void block_session_signals_in_this_thread() {
+    sigset_t set = session_signal_set();
+    sigaddset(&set, SIGWINCH);
+    for (int signal_number : kCrashSignals) {
+        sigdelset(&set, signal_number);
+    }
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 void leave_terminal_session() {
     {
         const SessionSignalsBlocked blocked;
-        if (session.open != 0) {
+        if (session.state.load() != kClosed) {
             close_session();
         }
         if (session.handlers_installed) {
             remove_handlers();
         }
+        session.watcher.store(-1);
         // A signal that came meanwhile is delivered as the block ends, with the handlers of
         // before.
     }
@@ -333,36 +395,35 @@ void leave_terminal_session() {
 }
 
 bool terminal_session_open() {
-    return session.open != 0;
+    return session.state.load() == kOpen;
 }
 
-ssize_t write_to_terminal_session(const char* bytes, std::size_t size) {
-    const SessionSignalsBlocked blocked;
-    if (session.open == 0) {
+unsigned terminal_session_epoch() {
+    return session.epoch.load();
+}
+
+// The count of writers goes up before the flags are looked at, and a handler changes a flag
+// before it waits for the count to be 0: either the write sees the flag changed, or the handler
+// sees the write and waits for it (all of them sequentially consistent).
+ssize_t write_to_terminal_session(const char* bytes, std::size_t size, unsigned epoch) {
+    const SessionSignalsBlocked blocked; // no handler on this thread while it writes
+    session.writers.fetch_add(1);
+    ssize_t written = -1;
+    if (session.state.load() != kOpen) {
         errno = EPIPE;
-        return -1;
-    }
-    if (session.shown == 0) {
+    } else if (session.shown.load() == 0) {
         errno = EAGAIN;
-        return -1;
+    } else if (session.epoch.load() != epoch) {
+        errno = ESTALE; // looked at after `shown`, which is set again only after the epoch
+    } else {
+        written = write(session.fd, bytes, size);
     }
-    return write(session.fd, bytes, size);
+    session.writers.fetch_sub(1);
+    return written;
 }
 
 bool take_terminal_resize() {
-    if (resized == 0) {
-        return false;
-    }
-    resized = 0;
-    return true;
-}
-
-bool take_terminal_taken_again() {
-    if (taken_again == 0) {
-        return false;
-    }
-    taken_again = 0;
-    return true;
+    return resized.exchange(0) != 0;
 }
 
 } // namespace ca32k

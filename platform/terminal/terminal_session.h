@@ -6,7 +6,9 @@
 // SIGCONT (after SIGTSTP or SIGSTOP) takes it again. SIGWINCH is noted for the device. While the
 // session is open, standard output, when it is the same terminal, is held (held_output.h).
 //
-// One session at a time: its state is global, since the signal handlers need it.
+// One session at a time: its state is global, since the signal handlers need it. Any thread may
+// write to the terminal through the session; a handler that gives the terminal back, on whatever
+// thread it runs, waits for a write in progress, and none begins after it.
 #pragma once
 
 #include <csignal>
@@ -25,7 +27,7 @@ inline constexpr char kKittyKeyboardOn[] = "\x1b[>1u"; // disambiguate: Esc and 
 bool enter_terminal_session(int fd, const std::string& greeting, std::string& error);
 
 // Leaving, and taking the terminal again after a stop, also turn the kitty keyboard protocol
-// off and on again (call once it has been turned on).
+// off and on again (call before turning it on).
 void note_kitty_keyboard_on();
 
 // Leaving must also end an image cut short on its way and, for kitty, delete the image (call
@@ -42,17 +44,28 @@ void leave_terminal_session();
 // that signal is caught elsewhere, as ca32k-render does): nothing may be drawn any more.
 bool terminal_session_open();
 
-// Writes to the session's terminal, as write() does on its non-blocking descriptor, with the
-// session's signals held off meanwhile, so that nothing is written after a signal has given
-// the terminal back: once it has, -1 with EPIPE.
-ssize_t write_to_terminal_session(const char* bytes, std::size_t size);
+// Changes each time the terminal is taken again on SIGCONT: its screen was cleared then, and is
+// to be drawn whole.
+unsigned terminal_session_epoch();
+
+// Writes to the session's terminal, as write() does on its non-blocking descriptor, bytes meant
+// for the screen as it was at `epoch`. Nothing is written after a signal has given the terminal
+// back: once it has for good, -1 with EPIPE; while it is given back for a stop, -1 with EAGAIN;
+// once it has been taken again since `epoch`, -1 with ESTALE.
+ssize_t write_to_terminal_session(const char* bytes, std::size_t size, unsigned epoch);
 
 // True once after each SIGWINCH: the terminal's size may have changed.
 bool take_terminal_resize();
 
-// True once after the terminal was taken again on SIGCONT: its screen was cleared, and is to be
-// drawn whole.
-bool take_terminal_taken_again();
+// The signal handlers add 1 to the eventfd `event_fd` whenever they change something that a
+// thread drawing on the terminal must act on: a resize, the terminal taken again, the session
+// closed. -1: none. Leaving the session stops it.
+void watch_terminal_session(int event_fd);
+
+// For a thread that writes to the terminal: the session's signals from outside (the ending ones,
+// the stops, SIGCONT, SIGWINCH) go to the program's other threads, so that none of their
+// handlers interrupts it; a crash of the thread itself still gives the terminal back.
+void block_session_signals_in_this_thread();
 
 // Writes all of `size` bytes to a non-blocking `fd`, waiting for room at most about
 // `timeout_ms` in all. False when not all could be written. Async-signal-safe.

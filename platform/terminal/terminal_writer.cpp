@@ -6,39 +6,45 @@
 
 namespace ca32k {
 
-void TerminalWriter::write_frame(std::string& frame) {
+void TerminalWriter::write_frame(std::string& frame, unsigned epoch) {
     if (frame.empty()) {
         return;
     }
     held_.swap(frame);
     frame.clear();
     sent_ = 0;
+    epoch_ = epoch;
     send();
 }
 
 void TerminalWriter::write_control(std::string_view bytes) {
-    if (!busy()) {
-        held_.clear();
-        sent_ = 0;
-    }
-    held_.append(bytes);
+    controls_.append(bytes);
     send();
 }
 
 void TerminalWriter::resume() {
-    if (busy()) {
-        send();
-    }
+    send();
 }
 
 void TerminalWriter::discard() {
     held_.clear();
     sent_ = 0;
+    controls_.clear();
 }
 
 void TerminalWriter::send() {
-    while (busy() && !gone_) {
-        const ssize_t n = write_to_terminal_session(held_.data() + sent_, held_.size() - sent_);
+    while (!gone_) {
+        if (!busy()) {
+            if (controls_.empty()) {
+                return;
+            }
+            held_.swap(controls_); // they belong to no screen: whatever the terminal shows now
+            controls_.clear();
+            sent_ = 0;
+            epoch_ = terminal_session_epoch();
+        }
+        const ssize_t n =
+            write_to_terminal_session(held_.data() + sent_, held_.size() - sent_, epoch_);
         if (n > 0) {
             sent_ += static_cast<std::size_t>(n);
             continue; // a terminal takes what fits; try the rest until it is full
@@ -48,6 +54,11 @@ void TerminalWriter::send() {
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             return;
+        }
+        if (n < 0 && errno == ESTALE) {
+            held_.clear(); // for a screen the terminal no longer shows
+            sent_ = 0;
+            continue;
         }
         gone_ = true;
         discard();

@@ -607,6 +607,64 @@ INSTANTIATE_TEST_SUITE_P(Ends, TerminalRenderView,
                                            RenderEnd{"SIGTERM", SIGTERM, 143}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Flat out in a large pane, every frame rewrites most of the pane's cells, more than tmux takes
+// in at once, so the terminal's thread is in the middle of writing one most of the time. A
+// signal then, on the sweep's thread, must still leave nothing drawn after the terminal is given
+// back: not by ca32k, which the signal ends, nor by ca32k-render --view, which goes on after
+// SIGINT until it has ended the run.
+struct SignalWhileDrawing {
+    const char* name;
+    const char* program; // ca32k or ca32k-render
+    int signal;
+};
+
+void PrintTo(const SignalWhileDrawing& run, std::ostream* out) {
+    *out << run.name;
+}
+
+class TerminalSignalWhileDrawing : public TerminalEndToEnd,
+                                   public ::testing::WithParamInterface<SignalWhileDrawing> {};
+
+TEST_P(TerminalSignalWhileDrawing, DrawsNothingAfterTheRestore) {
+    const SignalWhileDrawing& run = GetParam();
+    const bool render = std::string(run.program) == "ca32k-render";
+    const std::string command =
+        render ? shell_quote(CA32K_RENDER_BINARY) + " --mode 2 --view --rate max"
+               : "CA32K_RATE=max " + shell_quote(CA32K_BINARY) + " /V2";
+    pane_ = std::make_unique<TmuxPane>(
+        200, 60,
+        "ulimit -c 0; CA32K_DEVICE=terminal CA32K_COLORS=truecolor " + command +
+            "; echo \"EXIT=$?\"; stty -a; echo STTY-END; exec sleep 600");
+    const std::string output = pane_->directory() + "/output";
+    pane_->run({"pipe-pane", "-t", "0", "cat > " + shell_quote(output)});
+    // A few whole pictures' worth of frames (one is about 0.4 MB here) have gone out.
+    ASSERT_TRUE(wait_until([&] { return file_text(output).size() > 3'000'000; }))
+        << file_text(output).size() << " bytes of frames";
+    const int pid = pane_->descendant_running(render ? CA32K_RENDER_BINARY : CA32K_BINARY);
+    ASSERT_NE(pid, 0);
+    ASSERT_EQ(kill(pid, run.signal), 0);
+    expect_terminal_restored("EXIT=" + std::to_string(128 + run.signal), false);
+
+    const std::string sent = file_text(output);
+    const std::size_t restored = sent.rfind("\x1b[?1049l");
+    ASSERT_NE(restored, std::string::npos);
+    const std::string after = sent.substr(restored);
+    EXPECT_EQ(after.find(kHalfBlock), std::string::npos) << "picture drawn after the restore";
+    EXPECT_EQ(after.find("\x1b[38;2;"), std::string::npos) << "colours sent after the restore";
+    EXPECT_EQ(sent.find("\x1b[?1049h", restored), std::string::npos)
+        << "the alternate screen taken again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, TerminalSignalWhileDrawing,
+    ::testing::Values(SignalWhileDrawing{"ca32k_SIGTERM", "ca32k", SIGTERM},
+                      SignalWhileDrawing{"ca32k_SIGHUP", "ca32k", SIGHUP},
+                      SignalWhileDrawing{"ca32k_SIGINT", "ca32k", SIGINT},
+                      SignalWhileDrawing{"ca32k_SIGQUIT", "ca32k", SIGQUIT},
+                      SignalWhileDrawing{"render_SIGINT", "ca32k-render", SIGINT},
+                      SignalWhileDrawing{"render_SIGTERM", "ca32k-render", SIGTERM}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A terminal that TERM calls dumb, or does not name, is no display: with CA32K_DEVICE=terminal
 // start-up fails and says why; in auto mode it fails as with no device at all.
 struct DumbTerminal {
