@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <png.h>
 
 namespace ca32k {
@@ -17,21 +18,41 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-File open_for_writing(const std::string& path, std::string& error) {
+bool write_file(const std::string& path, const std::vector<unsigned char>& bytes,
+                std::string& error) {
     File file(std::fopen(path.c_str(), "wb"));
     if (file == nullptr) {
         error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
     }
-    return file;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
+                         std::fflush(file.get()) == 0;
+    const int write_errno = errno;
+    if (!written || std::fclose(file.release()) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(written ? errno : write_errno);
+        return false;
+    }
+    return true;
 }
 
-bool close_checked(File file, const std::string& path, std::string& error) {
-    const bool ok = std::ferror(file.get()) == 0 && std::fclose(file.release()) == 0;
-    if (!ok) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+struct PngBuffer {
+    std::vector<unsigned char>* bytes;
+    volatile bool out_of_memory = false; // read after the longjmp
+};
+
+void append_to_buffer(png_structp png, png_bytep data, png_size_t size) {
+    auto* buffer = static_cast<PngBuffer*>(png_get_io_ptr(png));
+    try {
+        buffer->bytes->insert(buffer->bytes->end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        buffer->out_of_memory = true;
     }
-    return ok;
+    if (buffer->out_of_memory) {
+        png_error(png, "out of memory"); // leaves through libpng's longjmp, outside the catch
+    }
 }
+
+void flush_nothing(png_structp) {}
 
 } // namespace
 
@@ -46,40 +67,34 @@ void read_screen(int& width, int& height, std::vector<std::uint16_t>& pixels) {
     }
 }
 
-bool write_raw_screen(const std::string& path, const Screen& screen, std::string& error) {
-    File file = open_for_writing(path, error);
-    if (file == nullptr) {
-        return false;
-    }
+std::vector<unsigned char> raw_screen_bytes(const Screen& screen) {
     std::vector<unsigned char> bytes;
     bytes.reserve(screen.pixels->size() * 2);
     for (const std::uint16_t value : *screen.pixels) {
         bytes.push_back(static_cast<unsigned char>(value & 0xFF));
         bytes.push_back(static_cast<unsigned char>(value >> 8));
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
-    return close_checked(std::move(file), path, error);
+    return bytes;
 }
 
-bool write_png_screen(const std::string& path, const Screen& screen, std::string& error) {
-    File file = open_for_writing(path, error);
-    if (file == nullptr) {
-        return false;
-    }
+bool encode_png_screen(const Screen& screen, std::vector<unsigned char>& bytes,
+                       std::string& error) {
+    bytes.clear();
+    PngBuffer buffer{&bytes};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        error = "cannot write " + path + ": out of memory";
+        error = "out of memory";
         return false;
     }
     std::vector<png_byte> row(static_cast<std::size_t>(screen.width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        error = "cannot write " + path + ": PNG encoding failed";
+        error = buffer.out_of_memory ? "out of memory" : "PNG encoding failed";
         return false;
     }
-    png_init_io(png, file.get());
+    png_set_write_fn(png, &buffer, append_to_buffer, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(screen.width),
                  static_cast<png_uint_32>(screen.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -97,7 +112,20 @@ bool write_png_screen(const std::string& path, const Screen& screen, std::string
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return close_checked(std::move(file), path, error);
+    return true;
+}
+
+bool write_raw_screen(const std::string& path, const Screen& screen, std::string& error) {
+    return write_file(path, raw_screen_bytes(screen), error);
+}
+
+bool write_png_screen(const std::string& path, const Screen& screen, std::string& error) {
+    std::vector<unsigned char> bytes;
+    if (!encode_png_screen(screen, bytes, error)) {
+        error = "cannot write " + path + ": " + error;
+        return false;
+    }
+    return write_file(path, bytes, error);
 }
 
 } // namespace ca32k

@@ -22,7 +22,13 @@ constexpr std::uint8_t widen_channel(int v) {
 // The screen of the current mode as it stands, row by row from the top.
 void read_screen(int& width, int& height, std::vector<std::uint16_t>& pixels);
 
-// Each returns false and sets `error` when the file cannot be written.
+// The bytes of each file, in memory.
+std::vector<unsigned char> raw_screen_bytes(const Screen& screen);
+// Returns false and sets `error` when libpng fails (out of memory).
+bool encode_png_screen(const Screen& screen, std::vector<unsigned char>& bytes, std::string& error);
+
+// Each returns false and sets `error` to the path and the system's reason when the file cannot
+// be written.
 bool write_raw_screen(const std::string& path, const Screen& screen, std::string& error);
 bool write_png_screen(const std::string& path, const Screen& screen, std::string& error);
 

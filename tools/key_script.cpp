@@ -1,5 +1,6 @@
 #include "tools/key_script.h"
 
+#include "platform/keyboard.h"
 #include "platform/keycodes.h"
 
 #include <charconv>
@@ -36,6 +37,19 @@ bool parse_key(std::string_view text, std::uint16_t& keystroke) {
     return false;
 }
 
+bool fits_the_keyboard(const std::multimap<std::uint64_t, std::uint16_t>& keys,
+                       std::string& error) {
+    std::uint64_t waiting = 0;
+    const auto overflow = keyboard_overflow(keys, waiting);
+    if (overflow) {
+        error = std::to_string(waiting) + " keys would be waiting at generation " +
+                std::to_string(*overflow) + ", more than the keyboard buffer holds (" +
+                std::to_string(kKeyboardBufferSize) + ", as on the PC; one is taken a sweep)";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool parse_key_script(std::string_view text, std::multimap<std::uint64_t, std::uint16_t>& keys,
@@ -70,7 +84,7 @@ bool parse_key_script(std::string_view text, std::multimap<std::uint64_t, std::u
         }
         keys.emplace(sweeps, key_code);
         if (key_end == text.size()) {
-            return true;
+            return fits_the_keyboard(keys, error);
         }
         position = key_end + 1;
         if (position == text.size()) {
@@ -79,6 +93,28 @@ bool parse_key_script(std::string_view text, std::multimap<std::uint64_t, std::u
         }
     }
     return true;
+}
+
+std::optional<std::uint64_t>
+keyboard_overflow(const std::multimap<std::uint64_t, std::uint16_t>& keys, std::uint64_t& waiting) {
+    // Those due at 0 wait before the first sweep; from then on, at the poll after sweep N the
+    // keys due at N come in and one is taken.
+    std::uint64_t after_poll = 0;
+    std::uint64_t last_generation = 0;
+    for (auto it = keys.begin(); it != keys.end(); it = keys.upper_bound(it->first)) {
+        const std::uint64_t generation = it->first;
+        if (generation > 0) {
+            const std::uint64_t taken_between = generation - last_generation - 1;
+            after_poll = taken_between >= after_poll ? 0 : after_poll - taken_between;
+        }
+        waiting = after_poll + keys.count(generation);
+        if (waiting > static_cast<std::uint64_t>(kKeyboardBufferSize)) {
+            return generation;
+        }
+        after_poll = generation > 0 ? waiting - 1 : waiting;
+        last_generation = generation;
+    }
+    return std::nullopt;
 }
 
 } // namespace ca32k

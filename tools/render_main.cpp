@@ -1,18 +1,19 @@
 // ca32k-render: runs the system headless, or live in a window, and writes what it showed: the
 // final screen, a video, a frame sequence, checksums and speed figures.
 #include "platform/device_select.h"
-#include "platform/screen_files.h"
 #include "tools/headless_run.h"
 #include "tools/interrupt.h"
 #include "tools/key_script.h"
 #include "tools/render_options.h"
 #include "tools/render_outputs.h"
-#include "tools/scaled_screen.h"
 #include "tools/screen_checksum.h"
+#include "tools/standard_streams.h"
 
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace {
@@ -42,59 +43,71 @@ ca32k::HeadlessRun run_for(const ca32k::RenderOptions& options) {
     return run;
 }
 
-void print_bench(const ca32k::HeadlessResult& result) {
+std::string bench_figures(const char* format, auto... values) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, values...);
+    return line;
+}
+
+bool print_bench(const ca32k::HeadlessResult& result) {
     const double seconds = std::chrono::duration<double>(result.system_time).count();
     const double cells =
         static_cast<double>(result.window_cells) * static_cast<double>(result.sweeps);
     if (result.sweeps == 0 || seconds <= 0 || cells <= 0) {
-        std::printf("bench: no sweep ran\n");
-        return;
+        return ca32k::print_line("bench: no sweep ran");
     }
-    std::printf("bench: %llu generations of %llu cells in %.3f s: %.1f generations a second, "
-                "%.2f ns per cell\n",
-                static_cast<unsigned long long>(result.sweeps),
-                static_cast<unsigned long long>(result.window_cells), seconds,
-                static_cast<double>(result.sweeps) / seconds, seconds * 1e9 / cells);
+    bool printed = ca32k::print_line(bench_figures(
+        "bench: %llu generations of %llu cells in %.3f s: %.1f generations a second, %.2f ns per "
+        "cell",
+        static_cast<unsigned long long>(result.sweeps),
+        static_cast<unsigned long long>(result.window_cells), seconds,
+        static_cast<double>(result.sweeps) / seconds, seconds * 1e9 / cells));
     const double wall_seconds = std::chrono::duration<double>(result.wall_time).count();
     if (wall_seconds > 0) {
-        std::printf("bench: with the device: %.1f generations a second in %.3f s\n",
-                    static_cast<double>(result.sweeps) / wall_seconds, wall_seconds);
+        printed = ca32k::print_line(bench_figures(
+                      "bench: with the device: %.1f generations a second in %.3f s",
+                      static_cast<double>(result.sweeps) / wall_seconds, wall_seconds)) &&
+                  printed;
     }
+    return printed;
+}
+
+// A write of the final outputs that failed, or that Ctrl+C cut short (a FIFO nobody read).
+int output_failed(const std::string& error) {
+    if (const int signal_number = ca32k::interrupt_signal(); signal_number != 0) {
+        std::fputs("ca32k-render: stopped before the final screen was written\n", stderr);
+        return kSignalExitBase + signal_number;
+    }
+    return fail(kOutputExitCode, error);
 }
 
 // The final screen's files and lines, after a run that was not stopped early.
-int write_final_outputs(const ca32k::RenderOptions& options, const ca32k::HeadlessResult& result) {
-    ca32k::ScreenPixels screen{result.width, result.height, result.pixels};
+int write_final_outputs(const ca32k::RenderOptions& options, ca32k::RenderOutputs& outputs,
+                        const ca32k::HeadlessResult& result) {
+    const ca32k::ScreenPixels screen{result.width, result.height, result.pixels};
     std::string error;
-    const ca32k::Screen raw{screen.width, screen.height, &screen.pixels};
-    if (!options.raw_path.empty() && !ca32k::write_raw_screen(options.raw_path, raw, error)) {
-        return fail(kOutputExitCode, error);
+    if (!outputs.write_final_screen(screen, error)) {
+        return output_failed(error);
     }
-    if (!options.png_path.empty()) {
-        const ca32k::ScreenPixels picture =
-            options.scale > 1 ? ca32k::enlarge_screen(screen, options.scale) : screen;
-        const ca32k::Screen png{picture.width, picture.height, &picture.pixels};
-        if (!ca32k::write_png_screen(options.png_path, png, error)) {
-            return fail(kOutputExitCode, error);
-        }
+    if (options.checksum && !ca32k::print_line("final " + std::to_string(result.sweeps) + " " +
+                                               ca32k::screen_sha256(screen.pixels))) {
+        return output_failed(ca32k::standard_output_error());
     }
-    if (options.checksum) {
-        std::printf("final %llu %s\n", static_cast<unsigned long long>(result.sweeps),
-                    ca32k::screen_sha256(screen.pixels).c_str());
-    }
-    if (options.bench) {
-        print_bench(result);
+    if (options.bench && !print_bench(result)) {
+        return output_failed(ca32k::standard_output_error());
     }
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int render(int argc, char** argv) {
     ca32k::RenderOptions options;
     CLI::App app{"Runs the ca32k automaton headless, or live with --view, and writes the screen "
                  "it ends with, a video, a frame sequence or checksums of it."};
     ca32k::add_render_options(app, options);
+    std::string error = ca32k::check_option_values(argc, argv);
+    if (!error.empty()) {
+        return fail(kUsageExitCode, error);
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -104,7 +117,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return fail(kUsageExitCode, e.what());
     }
-    std::string error = ca32k::check_render_options(app, options);
+    error = ca32k::check_render_options(app, options);
     if (!error.empty()) {
         return fail(kUsageExitCode, error);
     }
@@ -112,12 +125,18 @@ int main(int argc, char** argv) {
     if (!ca32k::parse_key_script(options.keys, run.keys, error)) {
         return fail(kUsageExitCode, "--keys: " + error);
     }
+    if (!ca32k::any_output(options)) {
+        std::fputs("ca32k-render: nothing to write; choose --png FILE, --raw FILE, --checksum, "
+                   "--video FILE, --frames DIR, --view or --bench (--help says more)\n",
+                   stderr);
+        return 0;
+    }
 
+    ca32k::catch_interrupts();
     ca32k::RenderOutputs outputs(options);
     if (const int code = outputs.open(error); code != 0) {
         return fail(code, error);
     }
-    ca32k::catch_interrupts();
     run.on_generation = [&outputs](std::uint64_t generation) { outputs.at_generation(generation); };
     const ca32k::HeadlessResult result = ca32k::run_headless(run);
 
@@ -142,5 +161,27 @@ int main(int argc, char** argv) {
     if (!result.started) {
         return result.exit_code; // the display could not start: the system has said why
     }
-    return write_final_outputs(options, result);
+    return write_final_outputs(options, outputs, result);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!ca32k::open_missing_standard_streams()) {
+        return kOutputExitCode;
+    }
+    // A closed pipe or a file size limit is an error of the write it ends, reported as such.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    int code = kOutputExitCode;
+    try {
+        code = render(argc, argv);
+    } catch (const std::bad_alloc&) {
+        code = fail(kOutputExitCode, "out of memory");
+    }
+    std::string error;
+    if (!ca32k::close_standard_output(error) && code == 0) {
+        code = fail(kOutputExitCode, error);
+    }
+    return code;
 }

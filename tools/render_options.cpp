@@ -3,6 +3,7 @@
 #include "platform/pace.h"
 #include "tools/video_encoder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -68,12 +69,15 @@ constexpr const char* kRenderFooter =
     "pattern, any other key starts a new pattern, Pause holds the run and '.' then steps one\n"
     "generation; F11 switches between full screen and a window, F12 saves a screenshot.\n"
     "Ctrl+C stops a render cleanly: the video and frames written so far stay valid.\n"
-    "Exit codes: 0 done, 1 an output could not be written, 2 a bad option or no ffmpeg,\n"
-    "130 stopped by Ctrl+C (143 by SIGTERM).";
+    "Exit codes: 0 done, 1 an output could not be written (standard output included, a closed\n"
+    "pipe too) or out of memory, 2 a bad option or no ffmpeg, 130 stopped by Ctrl+C (143 by\n"
+    "SIGTERM).";
 
 bool given(const CLI::App& app, const char* name) {
     return app.count(name) > 0;
 }
+
+constexpr const char* kOptionsWithNames[] = {"--raw", "--png", "--video", "--frames", "--keys"};
 
 } // namespace
 
@@ -97,7 +101,8 @@ void add_render_options(CLI::App& app, RenderOptions& options) {
         ->type_name("N")
         ->check(whole_number(0));
     app.add_option("--keys", options.keys,
-                   "keystrokes as N:KEY,... each due once N sweeps have completed")
+                   "keystrokes as N:KEY,... each due once N sweeps have completed; one is taken "
+                   "a sweep, and at most 15 can wait (the keyboard buffer, as on the PC)")
         ->type_name("LIST");
     app.add_option("--raw", options.raw_path,
                    "write the final screen as 16-bit little-endian values")
@@ -141,6 +146,31 @@ void add_render_options(CLI::App& app, RenderOptions& options) {
     app.footer(kRenderFooter);
 }
 
+std::string check_option_values(int argc, const char* const* argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--") {
+            break;
+        }
+        const bool takes_a_name =
+            std::find(std::begin(kOptionsWithNames), std::end(kOptionsWithNames), option) !=
+            std::end(kOptionsWithNames);
+        const std::string value = argv[i + 1];
+        if (takes_a_name && value.starts_with("-")) {
+            return std::string(option) + ": '" + value +
+                   "' is an option, not a value (a name that begins with '-' is given as " +
+                   std::string(option) + "=NAME or ./NAME)";
+        }
+    }
+    return {};
+}
+
+bool any_output(const RenderOptions& options) {
+    return !options.raw_path.empty() || !options.png_path.empty() || options.checksum ||
+           !options.video_path.empty() || !options.frames_dir.empty() || options.view ||
+           options.bench;
+}
+
 std::string check_render_options(const CLI::App& app, RenderOptions& options) {
     options.generations_given = given(app, "--generations");
     options.every_given = given(app, "--every");
@@ -154,6 +184,12 @@ std::string check_render_options(const CLI::App& app, RenderOptions& options) {
     }
     if (frames && options.frames_dir.empty()) {
         return "--frames: the directory name is empty";
+    }
+    if (given(app, "--raw") && options.raw_path.empty()) {
+        return "--raw: the file name is empty";
+    }
+    if (given(app, "--png") && options.png_path.empty()) {
+        return "--png: the file name is empty";
     }
     if (video && !video_format_for(options.video_path)) {
         return "--video: '" + options.video_path +

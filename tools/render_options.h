@@ -42,6 +42,13 @@ struct RenderOptions {
 
 void add_render_options(CLI::App& app, RenderOptions& options);
 
+// Before parsing: an option that takes a file, a directory or a key list may not be followed by
+// another option in its place ("--png --checksum"). Returns the message, empty when all is well.
+std::string check_option_values(int argc, const char* const* argv);
+
+// Whether the options ask for anything to be written or shown.
+bool any_output(const RenderOptions& options);
+
 // After parsing: the checks CLI11 does not make (values, combinations). Returns the message for
 // the first problem, empty when there is none.
 std::string check_render_options(const CLI::App& app, RenderOptions& options);

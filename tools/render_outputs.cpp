@@ -2,18 +2,15 @@
 
 #include "platform/headless/headless_device.h"
 #include "platform/screen_files.h"
-#include "tools/frame_writer.h"
 #include "tools/headless_run.h"
 #include "tools/interrupt.h"
 #include "tools/program_path.h"
 #include "tools/screen_checksum.h"
+#include "tools/standard_streams.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <new>
 
 namespace ca32k {
 
@@ -26,44 +23,60 @@ bool progress_wanted(const RenderOptions& options) {
     return !options.quiet && !options.view && progress_possible();
 }
 
-// The video's path can be written: checked before any sweep. A file already there is left as
-// it is until ffmpeg replaces it.
-bool check_writable(const std::string& path, bool& created, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    created = fd >= 0;
-    if (fd < 0 && errno == EEXIST) {
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    }
-    if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    close(fd);
-    return true;
+std::string checksum_line(std::uint64_t generation, const std::vector<std::uint16_t>& pixels) {
+    return std::to_string(generation) + " " + screen_sha256(pixels);
 }
 
 } // namespace
+
+int video_scale(const RenderOptions& options) {
+    const auto format = video_format_for(options.video_path);
+    const bool halved_colour = format && *format != VideoFormat::kGif && !options.lossless;
+    return halved_colour && options.scale % 2 != 0 ? options.scale + 1 : options.scale;
+}
 
 RenderOutputs::RenderOutputs(const RenderOptions& options)
     : options_(options), per_frame_checksums_(options.checksum && options.every_given),
       progress_(options.generations, progress_wanted(options)) {}
 
+RenderOutputs::~RenderOutputs() {
+    video_.abandon();
+}
+
+int RenderOutputs::open_video(std::string& error) {
+    ffmpeg_ = find_program("ffmpeg");
+    if (ffmpeg_.empty()) {
+        error = "--video needs ffmpeg, which is not on PATH (Debian package ffmpeg)";
+        return kUsageExitCode;
+    }
+    if (!video_place_.find(options_.video_path, error) ||
+        (!video_place_.direct() && !video_place_.create_temporary(video_file_, error))) {
+        return kOutputExitCode;
+    }
+    const int scale = video_scale(options_);
+    if (scale != options_.scale && !options_.quiet) {
+        std::fprintf(stderr,
+                     "ca32k-render: %s is made at scale %d, not %d, so that each cell keeps its "
+                     "own colour in the yuv420p that players play (--lossless: exact, at any "
+                     "scale)\n",
+                     options_.video_path.c_str(), scale, options_.scale);
+    }
+    return 0;
+}
+
 int RenderOutputs::open(std::string& error) {
     if (!options_.video_path.empty()) {
-        ffmpeg_ = find_program("ffmpeg");
-        if (ffmpeg_.empty()) {
-            error = "--video needs ffmpeg, which is not on PATH (Debian package ffmpeg)";
-            return kUsageExitCode;
+        if (const int code = open_video(error); code != 0) {
+            return code;
         }
-        if (!check_writable(options_.video_path, created_video_file_, error)) {
-            return kOutputExitCode;
-        }
-        // Before any device opens: a broken pipe to ffmpeg is an error of the write, not the
-        // end of this program (ffmpeg itself starts with the first frame).
-        std::signal(SIGPIPE, SIG_IGN);
     }
-    if (!options_.frames_dir.empty() &&
-        !prepare_frame_directory(options_.frames_dir, options_.force, error)) {
+    if (!options_.frames_dir.empty() && !frames_.open(options_.frames_dir, options_.force, error)) {
+        return kOutputExitCode;
+    }
+    if (!options_.raw_path.empty() && !raw_place_.find(options_.raw_path, error)) {
+        return kOutputExitCode;
+    }
+    if (!options_.png_path.empty() && !png_place_.find(options_.png_path, error)) {
         return kOutputExitCode;
     }
     return 0;
@@ -73,14 +86,14 @@ int RenderOutputs::open(std::string& error) {
 bool RenderOutputs::start_video(std::string& error) {
     VideoSettings settings;
     settings.path = options_.video_path;
+    settings.output_fd = video_file_.fd();
     settings.format = *video_format_for(options_.video_path);
-    settings.width = screen_.width * options_.scale;
-    settings.height = screen_.height * options_.scale;
-    settings.scale = options_.scale;
+    const int scale = video_scale(options_);
+    settings.width = screen_.width * scale;
+    settings.height = screen_.height * scale;
     settings.fps = options_.fps;
     settings.lossless = options_.lossless;
     if (!video_.start(ffmpeg_, settings, error)) {
-        std::remove(options_.video_path.c_str());
         return false;
     }
     video_started_ = true;
@@ -88,8 +101,40 @@ bool RenderOutputs::start_video(std::string& error) {
 }
 
 void RenderOutputs::fail(std::uint64_t generation, const std::string& error) {
+    if (interrupt_signal() != 0) {
+        throw HeadlessRunStopped{generation}; // the write was cut short by Ctrl+C: no failure
+    }
     failure_ = error;
     throw HeadlessRunStopped{generation};
+}
+
+void RenderOutputs::write_frames(std::uint64_t generation) {
+    const bool video = !options_.video_path.empty();
+    const bool frames = !options_.frames_dir.empty();
+    read_screen(screen_.width, screen_.height, screen_.pixels);
+    std::string error;
+    if (video && !video_started_ && !start_video(error)) {
+        fail(generation, error);
+    }
+    if (video) {
+        screen_to_rgb(screen_, video_scale(options_), rgb_);
+        if (!video_.write_frame(rgb_, error)) {
+            fail(generation, error);
+        }
+    }
+    if (frames) {
+        const std::uint64_t index = generation / options_.every;
+        const bool written =
+            options_.scale > 1
+                ? frames_.write(index, enlarge_screen(screen_, options_.scale), error)
+                : frames_.write(index, screen_, error);
+        if (!written) {
+            fail(generation, error);
+        }
+    }
+    if (per_frame_checksums_ && !print_line(checksum_line(generation, screen_.pixels))) {
+        fail(generation, standard_output_error());
+    }
 }
 
 void RenderOutputs::at_generation(std::uint64_t generation) {
@@ -100,50 +145,53 @@ void RenderOutputs::at_generation(std::uint64_t generation) {
     if (generation % options_.every != 0) {
         return;
     }
-    const bool video = !options_.video_path.empty();
-    const bool frames = !options_.frames_dir.empty();
-    if (!video && !frames && !per_frame_checksums_) {
+    if (options_.video_path.empty() && options_.frames_dir.empty() && !per_frame_checksums_) {
         return;
     }
-    read_screen(screen_.width, screen_.height, screen_.pixels);
-    const std::uint64_t index = generation / options_.every;
-    std::string error;
-    if (video && !video_started_ && !start_video(error)) {
-        fail(generation, error);
-    }
-    if (video) {
-        screen_to_rgb(screen_, options_.scale, rgb_);
-        if (!video_.write_frame(rgb_, error)) {
-            fail(generation, error);
-        }
-    }
-    if (frames) {
-        const bool written = options_.scale > 1
-                                 ? write_frame_file(options_.frames_dir, index,
-                                                    enlarge_screen(screen_, options_.scale), error)
-                                 : write_frame_file(options_.frames_dir, index, screen_, error);
-        if (!written) {
-            fail(generation, error);
-        }
-    }
-    if (per_frame_checksums_) {
-        std::printf("%llu %s\n", static_cast<unsigned long long>(generation),
-                    screen_sha256(screen_.pixels).c_str());
+    try {
+        write_frames(generation);
+    } catch (const std::bad_alloc&) {
+        keep_video_ = false; // nothing half-made is left
+        failure_ = "out of memory at generation " + std::to_string(generation);
+        throw HeadlessRunStopped{generation};
     }
 }
 
 bool RenderOutputs::finish(std::string& error) {
     progress_.finish();
     if (!video_started_) {
-        if (created_video_file_) {
-            std::remove(options_.video_path.c_str()); // the empty file of the check
-        }
+        video_file_.remove();
         return true;
     }
     video_started_ = false;
+    if (!keep_video_) {
+        video_.abandon();
+        video_file_.remove();
+        return true;
+    }
     if (!video_.finish(error)) {
-        std::remove(options_.video_path.c_str());
+        video_file_.remove(); // ours alone: a file that was at the path stays as it was
         return false;
+    }
+    return video_place_.direct() || video_file_.commit(error);
+}
+
+bool RenderOutputs::write_final_screen(const ScreenPixels& screen, std::string& error) {
+    const Screen raw{screen.width, screen.height, &screen.pixels};
+    if (!options_.raw_path.empty() && !raw_place_.write_whole(raw_screen_bytes(raw), error)) {
+        return false;
+    }
+    if (!options_.png_path.empty()) {
+        const ScreenPixels picture =
+            options_.scale > 1 ? enlarge_screen(screen, options_.scale) : screen;
+        std::vector<unsigned char> bytes;
+        if (!encode_png_screen({picture.width, picture.height, &picture.pixels}, bytes, error)) {
+            error = "cannot write " + options_.png_path + ": " + error;
+            return false;
+        }
+        if (!png_place_.write_whole(bytes, error)) {
+            return false;
+        }
     }
     return true;
 }

@@ -1,7 +1,10 @@
-// What ca32k-render makes of each generation of a run: the video's frames, the frame sequence,
-// the checksum lines and the progress bar; and the Ctrl+C check between generations.
+// What ca32k-render makes of a run: the video's frames, the frame sequence, the checksum lines and
+// the progress bar at each generation, the Ctrl+C check between generations, and the files of
+// the final screen.
 #pragma once
 
+#include "tools/frame_writer.h"
+#include "tools/output_file.h"
 #include "tools/progress_bar.h"
 #include "tools/render_options.h"
 #include "tools/scaled_screen.h"
@@ -13,13 +16,18 @@
 
 namespace ca32k {
 
+// The enlargement the video is made at: --scale, raised to the next even one for H.264 and VP9
+// in yuv420p, whose colour planes are halved (see video_encoder.h).
+int video_scale(const RenderOptions& options);
+
 class RenderOutputs {
   public:
     explicit RenderOutputs(const RenderOptions& options);
+    ~RenderOutputs(); // what is left unfinished is abandoned: ffmpeg ended, temporaries removed
 
-    // Before any work: ffmpeg found, the video's path writable, the frame directory ready. Returns
-    // the exit code for the failure (2 without ffmpeg, 1 for an output that cannot be written) and
-    // sets `error`; 0 when all is ready.
+    // Before any work, every output is checked: ffmpeg found, each file's place writable, the
+    // frame directory ready and locked. Returns the exit code for the failure (2 without ffmpeg,
+    // 1 for an output that cannot be written) and sets `error`; 0 when all is ready.
     int open(std::string& error);
 
     // At each generation of the run. Throws HeadlessRunStopped when Ctrl+C has been pressed or
@@ -30,21 +38,32 @@ class RenderOutputs {
     const std::string& failure() const { return failure_; }
 
     // After the run: ends the video (ffmpeg writes it out; what was written stays a valid video)
-    // and erases the progress bar. A video that ffmpeg failed to write is removed. Returns false
-    // with `error` set when it failed.
+    // and puts it in place, and erases the progress bar. A video that ffmpeg failed to write, or
+    // that a run out of memory leaves, is removed (only ever the file this run made). Returns
+    // false with `error` set when it failed.
     bool finish(std::string& error);
 
+    // The files of the final screen (--raw, --png), each whole or not at all.
+    bool write_final_screen(const ScreenPixels& screen, std::string& error);
+
   private:
+    int open_video(std::string& error);
     bool start_video(std::string& error);
+    void write_frames(std::uint64_t generation);
     [[noreturn]] void fail(std::uint64_t generation, const std::string& error);
 
     const RenderOptions& options_;
     bool per_frame_checksums_;
     ProgressBar progress_;
     std::string ffmpeg_;
+    OutputPlace video_place_;
+    TemporaryFile video_file_; // what ffmpeg writes, renamed into place when it has finished
     VideoEncoder video_;
-    bool created_video_file_ = false;
     bool video_started_ = false;
+    bool keep_video_ = true;
+    FrameDirectory frames_;
+    OutputPlace raw_place_;
+    OutputPlace png_place_;
     std::string failure_;
     ScreenPixels screen_;
     std::vector<unsigned char> rgb_;

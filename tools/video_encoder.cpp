@@ -1,5 +1,8 @@
 #include "tools/video_encoder.h"
 
+#include "tools/interrupt.h"
+#include "tools/output_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -8,11 +11,15 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ca32k {
 
 namespace {
+
+constexpr int kOutputDescriptor = 3;
+constexpr auto kReapInterval = std::chrono::milliseconds(10);
 
 // GIF's palette pass: a palette of the frame's own colours for each frame, so nothing needs to
 // be held back until the end, and no dithering, so each cell stays one colour.
@@ -30,28 +37,53 @@ bool ends_with_ignoring_case(const std::string& text, const std::string& ending)
     });
 }
 
-const char* chroma_format(const VideoSettings& settings) {
-    return settings.scale % 2 == 0 ? "yuv420p" : "yuv444p";
+bool large_frames(const VideoSettings& settings) {
+    return static_cast<long>(settings.width) * settings.height > kLargeFramePixels;
 }
 
+// x264 keeps a frame for each frame thread and each frame of lookahead: at 6400x4800 that came
+// to 11 GB. Slice threads work on one frame together.
+std::vector<std::string> x264_memory_bound(const VideoSettings& settings) {
+    if (!large_frames(settings)) {
+        return {};
+    }
+    return {"-x264-params", "sliced-threads=1:threads=8:rc-lookahead=10"};
+}
+
+// libvpx holds up to 25 frames back for its alternate reference frames.
+std::vector<std::string> vp9_memory_bound(const VideoSettings& settings) {
+    if (!large_frames(settings)) {
+        return {};
+    }
+    return {"-lag-in-frames", "0"};
+}
+
+// Players play 4:2:0 H.264 and VP9; the caller sees to an even enlargement, so that each 2x2
+// block of the halved colour planes lies within one cell.
 std::vector<std::string> encoder_arguments(const VideoSettings& settings) {
+    std::vector<std::string> arguments;
+    std::vector<std::string> bound;
     switch (settings.format) {
     case VideoFormat::kMp4:
-        if (settings.lossless) {
-            return {"-c:v", "libx264rgb", "-qp", "0", "-pix_fmt", "rgb24", "-f", "mp4"};
-        }
-        return {"-c:v",      "libx264",    "-preset",  "medium",
-                "-crf",      "18",         "-pix_fmt", chroma_format(settings),
-                "-movflags", "+faststart", "-f",       "mp4"};
+        arguments =
+            settings.lossless
+                ? std::vector<std::string>{"-c:v", "libx264rgb", "-qp", "0", "-pix_fmt", "rgb24"}
+                : std::vector<std::string>{"-c:v", "libx264", "-preset",  "medium",
+                                           "-crf", "18",      "-pix_fmt", "yuv420p"};
+        bound = x264_memory_bound(settings);
+        arguments.insert(arguments.end(), bound.begin(), bound.end());
+        arguments.insert(arguments.end(), {"-movflags", "+faststart", "-f", "mp4"});
+        return arguments;
     case VideoFormat::kWebm:
-        if (settings.lossless) {
-            return {"-c:v",    "libvpx-vp9", "-lossless", "1", "-pix_fmt", "gbrp",
-                    "-row-mt", "1",          "-cpu-used", "4", "-f",       "webm"};
-        }
-        return {"-c:v",    "libvpx-vp9", "-crf",      "30",
-                "-b:v",    "0",          "-pix_fmt",  chroma_format(settings),
-                "-row-mt", "1",          "-cpu-used", "4",
-                "-f",      "webm"};
+        arguments = settings.lossless
+                        ? std::vector<std::string>{"-c:v", "libvpx-vp9", "-lossless",
+                                                   "1",    "-pix_fmt",   "gbrp"}
+                        : std::vector<std::string>{"-c:v", "libvpx-vp9", "-crf",     "30",
+                                                   "-b:v", "0",          "-pix_fmt", "yuv420p"};
+        bound = vp9_memory_bound(settings);
+        arguments.insert(arguments.end(), bound.begin(), bound.end());
+        arguments.insert(arguments.end(), {"-row-mt", "1", "-cpu-used", "4", "-f", "webm"});
+        return arguments;
     case VideoFormat::kGif:
         return {"-vf", kGifPaletteFilter, "-loop", "0", "-f", "gif"};
     }
@@ -102,15 +134,15 @@ std::vector<std::string> ffmpeg_arguments(const VideoSettings& settings) {
                                           "pipe:0"};
     const std::vector<std::string> encoder = encoder_arguments(settings);
     arguments.insert(arguments.end(), encoder.begin(), encoder.end());
-    arguments.push_back("file:" + settings.path);
+    // The open file itself, by its descriptor: no name in a directory that could be swapped.
+    arguments.push_back(settings.output_fd >= 0
+                            ? "file:/proc/self/fd/" + std::to_string(kOutputDescriptor)
+                            : "file:" + settings.path);
     return arguments;
 }
 
 VideoEncoder::~VideoEncoder() {
-    if (child_ > 0) {
-        std::string ignored;
-        finish(ignored);
-    }
+    abandon();
 }
 
 bool VideoEncoder::start(const std::string& ffmpeg, const VideoSettings& settings,
@@ -130,6 +162,9 @@ bool VideoEncoder::start(const std::string& ffmpeg, const VideoSettings& setting
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
+    if (settings.output_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, settings.output_fd, kOutputDescriptor);
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -137,6 +172,7 @@ bool VideoEncoder::start(const std::string& ffmpeg, const VideoSettings& setting
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGALRM);
     sigset_t no_mask;
     sigemptyset(&no_mask);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -164,24 +200,22 @@ bool VideoEncoder::start(const std::string& ffmpeg, const VideoSettings& setting
         error = "cannot start " + ffmpeg + ": " + std::strerror(status);
         return false;
     }
+    end_along_with_process(child_); // its own process group, which bears its number
     input_ = pipe_ends[1];
+    // Never blocked in write(): a full pipe is waited on with poll, looking at Ctrl+C meanwhile.
+    fcntl(input_, F_SETFL, fcntl(input_, F_GETFL) | O_NONBLOCK);
     return true;
 }
 
 bool VideoEncoder::write_frame(const std::vector<unsigned char>& rgb, std::string& error) {
-    const unsigned char* data = rgb.data();
-    std::size_t left = rgb.size();
-    while (left > 0) {
-        const ssize_t written = write(input_, data, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = "ffmpeg stopped taking frames for " + path_ + ": " + std::strerror(errno);
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+    if (input_ < 0) {
+        error = "ffmpeg is not taking frames for " + path_;
+        return false;
+    }
+    std::string reason;
+    if (!write_all(input_, rgb, "ffmpeg's input", reason)) {
+        error = "ffmpeg stopped taking frames for " + path_ + " (" + reason + ")";
+        return false;
     }
     return true;
 }
@@ -193,25 +227,78 @@ void VideoEncoder::close_input() {
     }
 }
 
+void VideoEncoder::end_child(int signal_number) const {
+    kill(-child_, signal_number); // ffmpeg and anything it started
+}
+
+bool VideoEncoder::reap(int& status, bool wait) {
+    for (;;) {
+        const pid_t reaped = waitpid(child_, &status, wait ? 0 : WNOHANG);
+        if (reaped == child_) {
+            end_along_with_process(0);
+            child_ = -1;
+            return true;
+        }
+        if (reaped == 0) {
+            return false;
+        }
+        if (errno != EINTR) {
+            status = 0;
+            end_along_with_process(0);
+            child_ = -1;
+            return true; // not ours to wait for any more
+        }
+    }
+}
+
+bool VideoEncoder::reap_within(int& status, std::chrono::steady_clock::duration limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!reap(status, false)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(kReapInterval);
+    }
+    return true;
+}
+
 bool VideoEncoder::finish(std::string& error) {
     close_input();
     if (child_ <= 0) {
         return true;
     }
     int status = 0;
-    while (waitpid(child_, &status, 0) < 0) {
-        if (errno != EINTR) {
-            error = std::string("cannot wait for ffmpeg: ") + std::strerror(errno);
-            child_ = -1;
-            return false;
+    while (interrupt_signal() == 0 && !reap(status, false)) {
+        std::this_thread::sleep_for(kReapInterval); // as long as it takes, until Ctrl+C
+    }
+    bool ended = false;
+    if (child_ > 0 && !reap_within(status, kFinishGrace)) {
+        ended = true;
+        end_child(SIGTERM);
+        if (!reap_within(status, kEndGrace)) {
+            end_child(SIGKILL);
+            reap(status, true);
         }
     }
-    child_ = -1;
+    if (ended) {
+        error = "ffmpeg did not finish " + path_ + " within " +
+                std::to_string(kFinishGrace.count()) + " s of the interrupt and was ended";
+        return false;
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         error = "ffmpeg failed to write " + path_ + " (" + exit_description(status) + ")";
         return false;
     }
     return true;
+}
+
+void VideoEncoder::abandon() {
+    close_input();
+    if (child_ > 0) {
+        end_child(SIGKILL);
+        int status = 0;
+        reap(status, true);
+    }
 }
 
 } // namespace ca32k

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cerrno> // program_invocation_short_name
 #include <cstdio>
 #include <unistd.h>
 
@@ -15,7 +16,8 @@ bool installed = false;
 
 int end_at_once(Display*) {
     std::fflush(stdout);
-    std::fputs("ca32k: the display has gone away\n", stderr);
+    // The program that is running: ca32k, or ca32k-render with --view.
+    std::fprintf(stderr, "%s: the display has gone away\n", program_invocation_short_name);
     _exit(kDisplayLostExitCode);
 }
 

@@ -36,6 +36,8 @@ TEST(RenderErrors, BadValuesOfTheOptions) {
         {{"--video", "mp4"}, "--video"},
         {{"--video", ""}, "--video"},
         {{"--frames", ""}, "--frames"},
+        {{"--png", ""}, "--png"},
+        {{"--raw", ""}, "--raw"},
         {{"--video", "a.mp4", "--fps", "0"}, "--fps"},
         {{"--video", "a.mp4", "--fps", "121"}, "--fps"},
         {{"--video", "a.mp4", "--fps", "2.5"}, "--fps"},
@@ -76,6 +78,69 @@ TEST(RenderErrors, OptionsThatNeedAnother) {
         expect_usage_error(c, dir.path());
     }
     EXPECT_FALSE(file_exists(dir.file("a.gif")));
+}
+
+// "--png --checksum" wrote a file named --checksum and printed nothing; "--frames --force" made
+// a directory --force.
+TEST(RenderErrors, AnOptionIsNeverTakenAsAValue) {
+    TempDir dir;
+    const std::vector<ErrorCase> cases = {
+        {{"--png", "--checksum"}, "--png: '--checksum' is an option"},
+        {{"--raw", "--png", "x.png"}, "--raw: '--png' is an option"},
+        {{"--frames", "--force"}, "--frames: '--force' is an option"},
+        {{"--video", "--lossless"}, "--video: '--lossless' is an option"},
+        {{"--keys", "--checksum"}, "--keys: '--checksum' is an option"},
+        {{"--checksum", "--png", "-"}, "--png: '-' is an option"},
+    };
+    for (const ErrorCase& c : cases) {
+        expect_usage_error(c, dir.path());
+    }
+    EXPECT_TRUE(names_in(dir.path()).empty());
+
+    // Such a name can still be given, joined to its option.
+    const Finished joined = run_render({"--generations", "1", "--png=--checksum"}, dir.path());
+    EXPECT_EQ(joined.exit_code, 0) << joined.err;
+    RgbImage picture;
+    EXPECT_TRUE(read_png(dir.file("--checksum"), picture));
+}
+
+// The keyboard buffer holds 15 keystrokes and a sweep takes one: a 16th waiting was dropped.
+TEST(RenderErrors, KeysBeyondTheKeyboardBufferAreRefused) {
+    TempDir dir;
+    auto repeated = [](const std::string& entry, int times) {
+        std::string list;
+        for (int i = 0; i < times; ++i) {
+            list += (list.empty() ? "" : ",") + entry;
+        }
+        return list;
+    };
+    const std::vector<ErrorCase> cases = {
+        {{"--keys", repeated("5:x", 16)}, "16 keys would be waiting at generation 5"},
+        {{"--keys", repeated("0:x", 16)}, "at generation 0"},
+        {{"--keys", repeated("5:x", 10) + "," + repeated("6:y", 7)}, "at generation 6"},
+    };
+    for (const ErrorCase& c : cases) {
+        expect_usage_error(c, dir.path());
+        const Finished finished = run_render(c.arguments, dir.path());
+        EXPECT_NE(finished.err.find("holds (15"), std::string::npos) << finished.err;
+    }
+    for (const std::string& keys :
+         {repeated("5:x", 15), repeated("0:x", 15), repeated("5:x", 15) + ",6:y",
+          repeated("5:x", 10) + "," + repeated("7:y", 6)}) {
+        const Finished fits = run_render({"--keys", keys, "--checksum"}, dir.path());
+        EXPECT_EQ(fits.exit_code, 0) << keys << ": " << fits.err;
+    }
+}
+
+TEST(RenderErrors, WithNoOutputAskedItSaysWhichThereAre) {
+    TempDir dir;
+    const Finished finished = run_render({"--generations", "5"}, dir.path());
+    EXPECT_EQ(finished.exit_code, 0);
+    EXPECT_EQ(finished.out, "");
+    ASSERT_EQ(lines_of(finished.err).size(), 1u) << finished.err;
+    for (const char* option : {"--png", "--raw", "--checksum", "--video", "--frames", "--view"}) {
+        EXPECT_NE(finished.err.find(option), std::string::npos) << finished.err;
+    }
 }
 
 TEST(RenderErrors, NoFfmpegOnPathStopsBeforeAnyWork) {
@@ -131,10 +196,7 @@ TEST(RenderErrors, FramesAreNeverMixedWithAnEarlierRunsUnlessForced) {
 
 TEST(RenderErrors, FfmpegThatFailsLeavesNoVideo) {
     TempDir dir;
-    const std::string bin = dir.file("bin");
-    std::filesystem::create_directory(bin);
-    std::ofstream(bin + "/ffmpeg") << "#!/bin/sh\necho 'cannot encode' >&2\nexit 3\n";
-    chmod((bin + "/ffmpeg").c_str(), 0755);
+    const std::string bin = fake_program(dir, "ffmpeg", "echo 'cannot encode' >&2\nexit 3");
     const Finished finished =
         run_render({"--generations", "50", "--video", "run.mp4"}, dir.path(), {{"PATH", bin}});
     EXPECT_EQ(finished.exit_code, 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -117,6 +118,58 @@ Finished run_render(const std::vector<std::string>& arguments, const std::string
                     const std::map<std::string, std::string>& environment) {
     Process process(arguments, dir, environment);
     return process.wait();
+}
+
+std::vector<std::string> through_shell(const std::string& script,
+                                       const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = {"-c", script, CA32K_RENDER};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return all;
+}
+
+Finished run_render_through_shell(const std::string& script,
+                                  const std::vector<std::string>& arguments, const std::string& dir,
+                                  const std::map<std::string, std::string>& environment) {
+    Process process(through_shell(script, arguments), dir, environment, "/bin/sh");
+    return process.wait();
+}
+
+std::string fake_program(const TempDir& dir, const std::string& name, const std::string& script) {
+    const std::string bin = dir.file("bin");
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/" + name) << "#!/bin/sh\n" << script << "\n";
+    std::filesystem::permissions(bin + "/" + name, std::filesystem::perms::owner_all);
+    return bin;
+}
+
+std::vector<pid_t> children_of(pid_t pid) {
+    std::vector<pid_t> children;
+    std::error_code ignored;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ignored)) {
+        std::istringstream list(read_file(task.path().string() + "/children"));
+        for (pid_t child = 0; list >> child;) {
+            children.push_back(child);
+        }
+    }
+    return children;
+}
+
+bool process_exists(pid_t pid) {
+    return kill(pid, 0) == 0;
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(".stdout-") && !name.starts_with(".stderr-")) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string read_file(const std::string& path) {

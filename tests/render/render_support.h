@@ -49,6 +49,26 @@ class Process {
 Finished run_render(const std::vector<std::string>& arguments, const std::string& dir,
                     const std::map<std::string, std::string>& environment = {});
 
+// The arguments that make /bin/sh run `script` with ca32k-render as "$0" and `arguments` as
+// "$@" (script: 'ulimit -f 1; exec "$0" "$@"'), for Process with program "/bin/sh".
+std::vector<std::string> through_shell(const std::string& script,
+                                       const std::vector<std::string>& arguments);
+Finished run_render_through_shell(const std::string& script,
+                                  const std::vector<std::string>& arguments, const std::string& dir,
+                                  const std::map<std::string, std::string>& environment = {});
+
+// Writes an executable shell script `name` into DIR/bin and returns that directory, to stand
+// first on PATH (a fake ffmpeg).
+std::string fake_program(const TempDir& dir, const std::string& name, const std::string& script);
+
+// The processes `pid` has started and not yet reaped.
+std::vector<pid_t> children_of(pid_t pid);
+bool process_exists(pid_t pid);
+
+// The names in a directory, sorted, those beginning with ".stdout-" and ".stderr-" (the
+// Process's own) left out.
+std::vector<std::string> names_in(const std::string& dir);
+
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 

@@ -1,8 +1,11 @@
 // Videos: what ffprobe finds in them, and exact pixels with lossless settings.
 #include "render_support.h"
 #include "tools/headless_run.h"
+#include "tools/video_encoder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +16,7 @@ struct VideoCase {
     const char* file;
     bool lossless;
     int scale;
+    int made_at_scale; // H.264 and VP9 in yuv420p are made at an even scale
     int fps;
     const char* codec;
     const char* pixel_format; // "" where it does not matter
@@ -37,8 +41,15 @@ TEST_P(Video, HasTheFramesSizeAndRateAsked) {
     auto fields = probe_video(dir.file(c.file), dir.path());
     EXPECT_EQ(fields["codec_name"], c.codec);
     EXPECT_EQ(fields["nb_read_frames"], "4");
-    EXPECT_EQ(fields["width"], std::to_string(320 * c.scale));
-    EXPECT_EQ(fields["height"], std::to_string(200 * c.scale));
+    EXPECT_EQ(fields["width"], std::to_string(320 * c.made_at_scale));
+    EXPECT_EQ(fields["height"], std::to_string(200 * c.made_at_scale));
+    const bool raised = c.made_at_scale != c.scale;
+    EXPECT_EQ(lines_of(finished.err).size(), raised ? 1u : 0u) << finished.err;
+    if (raised) {
+        EXPECT_NE(finished.err.find("made at scale " + std::to_string(c.made_at_scale)),
+                  std::string::npos)
+            << finished.err;
+    }
     EXPECT_EQ(fields["r_frame_rate"], std::to_string(c.fps) + "/1");
     if (*c.pixel_format != '\0') {
         EXPECT_EQ(fields["pix_fmt"], c.pixel_format);
@@ -56,13 +67,17 @@ TEST_P(Video, HasTheFramesSizeAndRateAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, Video,
-    testing::Values(VideoCase{"LosslessMp4", "run.mp4", true, 2, 25, "h264", ""},
-                    VideoCase{"LosslessWebm", "run.webm", true, 1, 10, "vp9", ""},
-                    // Odd enlargements keep each cell's colour whole, even ones may halve it.
-                    VideoCase{"Mp4Scale1", "run.mp4", false, 1, 30, "h264", "yuv444p"},
-                    VideoCase{"Mp4Scale2", "run.MP4", false, 2, 30, "h264", "yuv420p"},
-                    VideoCase{"WebmScale2", "run.webm", false, 2, 24, "vp9", "yuv420p"},
-                    VideoCase{"Gif", "run.gif", false, 1, 25, "gif", ""}),
+    testing::Values(VideoCase{"LosslessMp4", "run.mp4", true, 2, 2, 25, "h264", ""},
+                    VideoCase{"LosslessWebm", "run.webm", true, 1, 1, 10, "vp9", ""},
+                    VideoCase{"LosslessMp4Scale3", "run.mp4", true, 3, 3, 10, "h264", ""},
+                    // What players play; an odd scale is raised to the next even one, so that
+                    // the halved colour planes never mix two cells.
+                    VideoCase{"Mp4Scale1", "run.mp4", false, 1, 2, 30, "h264", "yuv420p"},
+                    VideoCase{"Mp4Scale2", "run.MP4", false, 2, 2, 30, "h264", "yuv420p"},
+                    VideoCase{"Mp4Scale3", "run.mp4", false, 3, 4, 30, "h264", "yuv420p"},
+                    VideoCase{"WebmScale1", "run.webm", false, 1, 2, 24, "vp9", "yuv420p"},
+                    VideoCase{"WebmScale2", "run.webm", false, 2, 2, 24, "vp9", "yuv420p"},
+                    VideoCase{"Gif", "run.gif", false, 1, 1, 25, "gif", ""}),
     [](const testing::TestParamInfo<VideoCase>& info) { return info.param.name; });
 
 // The output name is one argument and always a local file: neither an option nor a protocol.
@@ -73,6 +88,47 @@ TEST(Video, NameIsNeverReadAsAnOptionOrAProtocol) {
         ASSERT_EQ(finished.exit_code, 0) << name << ": " << finished.err;
         EXPECT_EQ(finished.out, "") << name;
         EXPECT_EQ(probe_video(dir.file(name), dir.path())["nb_read_frames"], "2") << name;
+    }
+}
+
+// x264 at 6400x4800 (--mode 3 --scale 8) took 11 GB with its default threads and lookahead, and
+// 14 GB lossless; libvpx 3.7 and 5.5 GB. Large frames are encoded one at a time in slices, with a
+// short lookahead (the README gives the peaks measured with these).
+TEST(Video, LargeFramesAreEncodedWithBoundedMemory) {
+    struct BoundCase {
+        ca32k::VideoFormat format;
+        bool lossless;
+        const char* option;
+        const char* value;
+    };
+    const BoundCase cases[] = {
+        {ca32k::VideoFormat::kMp4, false, "-x264-params",
+         "sliced-threads=1:threads=8:rc-lookahead=10"},
+        {ca32k::VideoFormat::kMp4, true, "-x264-params",
+         "sliced-threads=1:threads=8:rc-lookahead=10"},
+        {ca32k::VideoFormat::kWebm, false, "-lag-in-frames", "0"},
+        {ca32k::VideoFormat::kWebm, true, "-lag-in-frames", "0"},
+    };
+    for (const BoundCase& c : cases) {
+        for (const auto& [width, height, bounded] :
+             {std::tuple{6400, 4800, true}, std::tuple{2400, 1800, true},
+              std::tuple{1600, 1200, false}, std::tuple{320, 200, false}}) {
+            ca32k::VideoSettings settings;
+            settings.path = "run";
+            settings.format = c.format;
+            settings.lossless = c.lossless;
+            settings.width = width;
+            settings.height = height;
+            const std::vector<std::string> arguments = ca32k::ffmpeg_arguments(settings);
+            const auto at = std::find(arguments.begin(), arguments.end(), c.option);
+            const std::string shown = std::string(c.option) + " at " + std::to_string(width) + "x" +
+                                      std::to_string(height) + (c.lossless ? " lossless" : "");
+            ASSERT_EQ(at != arguments.end(), bounded) << shown;
+            if (bounded) {
+                ASSERT_NE(at + 1, arguments.end());
+                EXPECT_EQ(at[1], c.value) << shown;
+            }
+        }
     }
 }
 
