@@ -3,9 +3,9 @@
 #include "automaton/neighbourhood.h"
 #include "automaton/row_sweep.h"
 #include "automaton/rule.h"
-#include "control/globals.h"
 #include "display/graphics_layer.h"
 #include "platform/sweep_setting.h"
+#include "system/globals.h"
 
 #include <cstdint>
 

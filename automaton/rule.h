@@ -5,7 +5,7 @@
 
 #include "automaton/channel_bits.h"
 #include "automaton/filter.h"
-#include "control/globals.h"
+#include "system/globals.h"
 
 #include <cstdint>
 

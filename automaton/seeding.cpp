@@ -1,9 +1,9 @@
 #include "automaton/seeding.h"
 
 #include "automaton/random.h"
-#include "control/globals.h"
 #include "display/color.h"
 #include "display/plot.h"
+#include "system/globals.h"
 
 #include <cstdint>
 

@@ -3,10 +3,10 @@
 #include "automaton/neighbourhood.h"
 #include "automaton/row_engine.h"
 #include "automaton/rule.h"
-#include "control/globals.h"
 #include "display/graphics_layer.h"
 #include "display/mirrored_plot.h"
 #include "platform/keyboard.h"
+#include "system/globals.h"
 
 #include <cstdint>
 #include <type_traits>

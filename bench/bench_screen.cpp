@@ -1,11 +1,11 @@
 #include "bench/bench_screen.h"
 
-#include "control/globals.h"
 #include "control/main.h"
 #include "control/run_loop.h"
 #include "platform/headless/headless_device.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "system/globals.h"
 
 namespace ca32k::bench {
 

@@ -6,8 +6,8 @@
 #include "automaton/rule.h"
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
-#include "control/globals.h"
 #include "platform/keyboard.h"
+#include "system/globals.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "control/command_line.h"
 
-#include "control/globals.h"
+#include "system/globals.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,10 +2,10 @@
 // CA32K_RATE sets, and the system.
 #include "control/command_line.h"
 #include "control/front.h"
-#include "control/globals.h"
 #include "control/main.h"
 #include "platform/device_select.h"
 #include "platform/run_title.h"
+#include "system/globals.h"
 
 #include <cstdio>
 

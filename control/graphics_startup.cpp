@@ -1,9 +1,9 @@
 #include "control/graphics_startup.h"
 
-#include "control/globals.h"
 #include "display/graphics_layer.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "system/globals.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 #include "control/main.h"
 
 #include "control/command_line.h"
-#include "control/globals.h"
 #include "control/graphics_startup.h"
 #include "control/run_loop.h"
 #include "display/graphics_layer.h"
+#include "system/globals.h"
 
 #include <cstdint>
 

@@ -4,9 +4,9 @@
 #include "automaton/random.h"
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
-#include "control/globals.h"
 #include "display/graphics_layer.h"
 #include "platform/process.h"
+#include "system/globals.h"
 
 #include <bit>
 #include <cmath>

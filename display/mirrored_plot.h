@@ -3,9 +3,9 @@
 // without the test.
 #pragma once
 
-#include "control/globals.h"
 #include "display/color.h"
 #include "display/screen_access.h"
+#include "system/globals.h"
 
 namespace ca32k {
 

@@ -7,8 +7,8 @@
 // entry answers --help and --version before the system reads anything; the model says when.
 #include "control/command_line.h"
 #include "control/front.h"
-#include "control/globals.h"
 #include "fuzz/fuzz_check.h"
+#include "system/globals.h"
 
 #include <bit>
 #include <charconv>

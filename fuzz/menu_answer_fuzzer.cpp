@@ -7,11 +7,11 @@
 // byte past that line end (or the end of input). The mode choice that the detect
 // routine makes from the same input is checked too: the low 16 bits select a mode 1-3, anything
 // else ends the process with 255.
-#include "control/globals.h"
 #include "control/graphics_startup.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "system/globals.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,6 @@
 
 #include "automaton/seeding.h"
 #include "control/command_line.h"
-#include "control/globals.h"
 #include "control/main.h"
 #include "control/run_loop.h"
 #include "display/graphics_layer.h"
@@ -11,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/run_title.h"
 #include "platform/screen_files.h"
+#include "system/globals.h"
 #include "tools/generation_device.h"
 
 namespace ca32k {

@@ -6,10 +6,10 @@
 #include "automaton/random.h"
 #include "automaton/row_engine.h"
 #include "automaton/seeding.h"
-#include "control/globals.h"
 #include "display/graphics_layer.h"
 #include "support/headless_screen.h"
 #include "support/row_engine_check.h"
+#include "system/globals.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // and colour limits below the highest colour.
 #include "automaton/filter.h"
 #include "automaton/rule.h"
-#include "control/globals.h"
+#include "system/globals.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include "automaton/random.h"
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
-#include "control/globals.h"
 #include "control/main.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_device.h"
 #include "platform/keyboard.h"
 #include "platform/keycodes.h"
+#include "system/globals.h"
 #include "tools/headless_run.h"
 
 #include <gtest/gtest.h>

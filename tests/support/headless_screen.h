@@ -2,9 +2,9 @@
 // headless device in a mode and read the screen back.
 #pragma once
 
-#include "control/globals.h"
 #include "display/graphics_layer.h"
 #include "platform/headless/headless_device.h"
+#include "system/globals.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,11 +5,11 @@
 #include "automaton/filter.h"
 #include "automaton/row_engine.h"
 #include "automaton/sweep.h"
-#include "control/globals.h"
 #include "control/run_loop.h"
 #include "display/graphics_layer.h"
 #include "platform/keyboard.h"
 #include "platform/sweep_setting.h"
+#include "system/globals.h"
 
 #include <algorithm>
 #include <cstddef>

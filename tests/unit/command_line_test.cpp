@@ -1,6 +1,6 @@
 #include "control/command_line.h"
-#include "control/globals.h"
 #include "control/run_loop.h"
+#include "system/globals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "control/globals.h"
 #include "control/graphics_startup.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "system/globals.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // injected clock, so that what the wait does is counted exactly (no wall clock).
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
-#include "control/globals.h"
 #include "display/graphics_layer.h"
 #include "platform/keyboard.h"
 #include "platform/keycodes.h"
 #include "platform/pace.h"
 #include "platform/run_title.h"
+#include "system/globals.h"
 
 #include <gtest/gtest.h>
 

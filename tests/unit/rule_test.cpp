@@ -1,5 +1,5 @@
 #include "automaton/rule.h"
-#include "control/globals.h"
+#include "system/globals.h"
 
 #include <gtest/gtest.h>
 

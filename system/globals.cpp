@@ -1,4 +1,4 @@
-#include "control/globals.h"
+#include "system/globals.h"
 
 namespace ca32k {
 
