@@ -5,17 +5,17 @@
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
 #include "display/graphics_layer.h"
+#include "platform/bit_cast.h"
 #include "platform/process.h"
 #include "system/globals.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
 namespace ca32k {
 
 namespace {
-constexpr float kLargestFactor = std::bit_cast<float>(std::uint32_t{0x3F666666}); // 0.9F
+constexpr float kLargestFactor = bit_cast<float>(std::uint32_t{0x3F666666}); // 0.9F
 }
 
 void settle_windowscale() {

@@ -120,8 +120,10 @@ TEST(Program, ABadSettingIsNamedAndFailsWithTheGeneralGraphicsError) {
         {{{"CA32K_RATE", "0"}, {"CA32K_DEVICE", "hologram"}},
          "ca32k: CA32K_RATE=0 is not a number of generations a second from 0.1 to 1000000, "
          "nor max\n"},
+#ifdef CA32K_WITH_TERMINAL
         {{{"CA32K_DEVICE", "terminal"}, {"CA32K_COLORS", "16"}, {"TERM", "xterm"}},
          "ca32k: CA32K_COLORS=16 is not one of truecolor, 256\n"},
+#endif
     };
     for (const Case& c : cases) {
         const auto result = run_ca32k({"/V1"}, std::nullopt, c.env);

@@ -183,7 +183,9 @@ TEST_F(ShellInput, TheRestOfTheAnswersLineNeverReachesTheShell) {
         {"a sign alone", "{}", "-" + kLeak, Ending::by_itself, "", 255},
         {"the terminal device", "CA32K_DEVICE=terminal CA32K_COLORS=truecolor {}", "1" + kLeak,
          Ending::esc_in_picture, "", 0},
+#ifdef CA32K_WITH_SDL
         {"the window device", kOffscreenWindow, "1" + kLeak, Ending::sigterm, "", 0},
+#endif
         {"a forced window without a display", "CA32K_DEVICE=sdl {}", "1" + kLeak, Ending::halt_key,
          "x", 1},
         {"an unusable terminal", kUnusableTerminal, "2" + kLeak, Ending::halt_key, "x", 1},
