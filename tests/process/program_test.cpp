@@ -1,6 +1,6 @@
 // The display program as a process, where no display device can be had: standard output is a
 // pipe and no window system is named, so graphics start-up fails after the mode choice.
-#include "support/process_runner.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +23,14 @@ const std::string kNoHardware =
 testing::ProcessResult run_ca32k(std::vector<std::string> arguments,
                                  std::optional<std::string> input = std::nullopt,
                                  std::map<std::string, std::string> env = {}) {
-    testing::ProcessOptions options;
-    options.arguments = std::move(arguments);
+    testing::ChildOptions options;
+    options.command = {CA32K_BINARY};
+    options.command.insert(options.command.end(), arguments.begin(), arguments.end());
     options.input = std::move(input);
     options.unset_env = {"DISPLAY",      "WAYLAND_DISPLAY",     "CA32K_DEVICE",   "CA32K_RATE",
                          "CA32K_COLORS", "XSCREENSAVER_WINDOW", "SDL_VIDEODRIVER"};
     options.set_env = std::move(env);
-    return testing::run_process(CA32K_BINARY, options);
+    return testing::run_process(options);
 }
 
 std::size_t characters(const std::string& utf8) {
@@ -206,8 +207,8 @@ TEST(Program, AForcedWindowWithoutADisplayFailsGraphicsStartUp) {
         {{"CA32K_DEVICE", "auto"}, {"DISPLAY", ":9876"}},
     };
     for (const auto& env : settings) {
-        testing::ProcessOptions options;
-        options.arguments = {"/V1"};
+        testing::ChildOptions options;
+        options.command = {CA32K_BINARY, "/V1"};
         options.input = "x";
         options.unset_env = {"DISPLAY",         "WAYLAND_DISPLAY", "XSCREENSAVER_WINDOW",
                              "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR", "CA32K_DEVICE"};
@@ -218,8 +219,7 @@ TEST(Program, AForcedWindowWithoutADisplayFailsGraphicsStartUp) {
             options.set_env["ASAN_OPTIONS"] =
                 (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0";
         }
-        options.time_limit_seconds = 10;
-        const auto result = testing::run_process(CA32K_BINARY, options);
+        const auto result = testing::run_process(options, std::chrono::seconds(10));
         const std::string display = env.count("DISPLAY") != 0 ? env.at("DISPLAY") : "none";
         EXPECT_FALSE(result.timed_out) << "DISPLAY " << display;
         EXPECT_EQ(result.exit_code, 1) << "DISPLAY " << display;

@@ -1,5 +1,5 @@
 // ca32k-render as a process: its options, its errors and the files it writes.
-#include "support/process_runner.h"
+#include "support/child_process.h"
 #include "tools/headless_run.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,10 @@ namespace ca32k {
 namespace {
 
 testing::ProcessResult render(std::vector<std::string> arguments) {
-    testing::ProcessOptions options;
-    options.arguments = std::move(arguments);
-    return testing::run_process(CA32K_RENDER_BINARY, options);
+    testing::ChildOptions options;
+    options.command = {CA32K_RENDER_BINARY};
+    options.command.insert(options.command.end(), arguments.begin(), arguments.end());
+    return testing::run_process(options);
 }
 
 std::string temporary(const char* name) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace render_test;
+using namespace ca32k::testing;
 
 struct RunCase {
     const char* name;

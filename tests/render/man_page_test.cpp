@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace render_test;
+using namespace ca32k::testing;
 
 bool is_metavar(const std::string& word) {
     return !word.empty() &&

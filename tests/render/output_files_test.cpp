@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace render_test;
+using namespace ca32k::testing;
 namespace fs = std::filesystem;
 
 void write_text(const std::string& path, const std::string& text) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace render_test;
+using namespace ca32k::testing;
 
 struct ErrorCase {
     std::vector<std::string> arguments;

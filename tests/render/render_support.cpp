@@ -7,20 +7,14 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <openssl/evp.h>
 #include <png.h>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
-namespace render_test {
+namespace ca32k::testing {
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ca32k-render-test-XXXXXX");
@@ -35,80 +29,47 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-Process::Process(const std::vector<std::string>& arguments, const std::string& dir,
-                 const std::map<std::string, std::string>& environment,
-                 const std::string& program) {
+namespace {
+
+int next_process_number() {
     static int counter = 0;
-    ++counter;
-    out_path_ = dir + "/.stdout-" + std::to_string(counter);
-    err_path_ = dir + "/.stderr-" + std::to_string(counter);
-    std::vector<std::string> argv_text = {program};
-    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : argv_text) {
-        argv.push_back(text.data());
-    }
-    argv.push_back(nullptr);
-
-    std::map<std::string, std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        const std::size_t equals = text.find('=');
-        variables[text.substr(0, equals)] =
-            equals == std::string::npos ? "" : text.substr(equals + 1);
-    }
-    for (const auto& [name, value] : environment) {
-        variables[name] = value;
-    }
-    std::vector<std::string> env_text;
-    for (const auto& [name, value] : variables) {
-        env_text.push_back(name + "=" + value);
-    }
-    std::vector<char*> envp;
-    for (std::string& text : env_text) {
-        envp.push_back(text.data());
-    }
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    const int status =
-        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (status != 0) {
-        pid_ = -1;
-        ADD_FAILURE() << "cannot start " << program;
-    }
+    return ++counter;
 }
 
-Process::~Process() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+ChildOptions process_options(const std::vector<std::string>& arguments, const std::string& dir,
+                             const std::map<std::string, std::string>& environment,
+                             const std::string& program, const std::string& out_path,
+                             const std::string& err_path) {
+    ChildOptions options;
+    options.command = {program};
+    options.command.insert(options.command.end(), arguments.begin(), arguments.end());
+    options.set_env = environment;
+    options.directory = dir;
+    options.output_path = out_path;
+    options.error_path = err_path;
+    return options;
 }
+
+} // namespace
+
+Process::Process(const std::vector<std::string>& arguments, const std::string& dir,
+                 const std::map<std::string, std::string>& environment, const std::string& program)
+    : number_(next_process_number()), out_path_(dir + "/.stdout-" + std::to_string(number_)),
+      err_path_(dir + "/.stderr-" + std::to_string(number_)),
+      child_(process_options(arguments, dir, environment, program, out_path_, err_path_)) {}
 
 Finished Process::wait(std::chrono::seconds limit) {
     Finished finished;
-    if (pid_ <= 0) {
+    if (!child_.started()) {
         return finished;
     }
-    int status = 0;
-    const bool ended = wait_until([&] { return waitpid(pid_, &status, WNOHANG) == pid_; },
-                                  std::chrono::duration_cast<std::chrono::milliseconds>(limit));
-    if (!ended) {
+    std::optional<int> code = child_.wait_for_exit(limit);
+    if (!code) {
         ADD_FAILURE() << "the process did not end within " << limit.count() << " s";
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
+        child_.kill_and_reap();
+        code = child_.wait_for_exit(std::chrono::milliseconds(0));
     }
-    pid_ = -1;
-    finished.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    finished.exit_code = child_.end_signal() != 0 ? 128 + child_.end_signal() : code.value_or(-1);
     finished.out = read_file(out_path_);
     finished.err = read_file(err_path_);
     return finished;
@@ -170,13 +131,6 @@ std::vector<std::string> names_in(const std::string& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 bool file_exists(const std::string& path) {
@@ -282,4 +236,4 @@ std::vector<unsigned char> decode_frame(const std::string& path, int index,
     return {bytes.begin(), bytes.end()};
 }
 
-} // namespace render_test
+} // namespace ca32k::testing

@@ -1,6 +1,10 @@
 // Running the built ca32k-render and reading what it wrote, for the tests.
 #pragma once
 
+#include "support/child_process.h"
+#include "support/read_file.h"
+#include "support/wait_until.h"
+
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -8,7 +12,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace render_test {
+namespace ca32k::testing {
 
 struct Finished {
     int exit_code = -1; // 128 + N when ended by signal N
@@ -35,15 +39,15 @@ class Process {
     Process(const std::vector<std::string>& arguments, const std::string& dir,
             const std::map<std::string, std::string>& environment = {},
             const std::string& program = CA32K_RENDER);
-    ~Process(); // kills it if still running
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_.pid(); }
     // Waits at most `limit`; a process still running then is killed and the test fails.
     Finished wait(std::chrono::seconds limit = std::chrono::seconds(60));
 
   private:
-    pid_t pid_ = -1;
+    int number_; // in the names of its output files
     std::string out_path_;
     std::string err_path_;
+    ChildProcess child_; // killed with the Process if still running
 };
 
 Finished run_render(const std::vector<std::string>& arguments, const std::string& dir,
@@ -69,7 +73,6 @@ bool process_exists(pid_t pid);
 // Process's own) left out.
 std::vector<std::string> names_in(const std::string& dir);
 
-std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
 struct RgbImage {
@@ -97,18 +100,4 @@ std::map<std::string, std::string> probe_video(const std::string& path, const st
 // Decodes frame `index` of a video to 8-bit RGB.
 std::vector<unsigned char> decode_frame(const std::string& path, int index, const std::string& dir);
 
-// Waits for `condition` at most `limit`, checking every few milliseconds.
-template <typename Condition>
-bool wait_until(Condition condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        struct timespec pause = {0, 10'000'000};
-        nanosleep(&pause, nullptr);
-    }
-    return true;
-}
-
-} // namespace render_test
+} // namespace ca32k::testing

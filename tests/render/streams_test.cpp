@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace render_test;
+using namespace ca32k::testing;
 namespace fs = std::filesystem;
 
 // With descriptors 0 and 1 closed, ffmpeg's pipe became descriptor 1 and the checksum lines

@@ -1,8 +1,9 @@
 // ca32k-render --view in a window whose X server goes away mid-run: it ends at once, as the
 // display program does, with a message that names ca32k-render; the frame directory it leaves
 // behind takes the next run.
-#include "child_process.h"
-#include "x_session.h"
+#include "support/child_process.h"
+#include "support/read_file.h"
+#include "support/x_session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // The real program on a virtual X server with a window manager, driven as a user would: the
 // picture full screen, keys typed with xdotool, the close button, signals, and xscreensaver's
 // window. Every wait is for a condition, with a generous limit.
-#include "child_process.h"
-#include "x_session.h"
-#include "xwd_screenshot.h"
+#include "support/child_process.h"
+#include "support/read_file.h"
+#include "support/x_session.h"
+#include "support/xwd_screenshot.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,8 @@
 
 namespace ca32k::testing {
 
-// Calls `condition` every 30 ms until it holds (true) or `limit` has passed (false).
+// Calls `condition` every 20 ms until it holds (true) or `limit` has passed (false); it is
+// called at least once.
 inline bool wait_until(const std::function<bool()>& condition,
                        std::chrono::milliseconds limit = std::chrono::seconds(15)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -18,7 +19,7 @@ inline bool wait_until(const std::function<bool()>& condition,
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

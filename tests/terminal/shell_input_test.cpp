@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace ca32k::test {
+namespace ca32k::testing {
 namespace {
 
 // A command the shell runs only if a piece of the line typed for ca32k reaches it.
@@ -236,4 +236,4 @@ TEST_F(ShellInput, KeysTypedBeforeThePromptDoNotCount) {
 }
 
 } // namespace
-} // namespace ca32k::test
+} // namespace ca32k::testing

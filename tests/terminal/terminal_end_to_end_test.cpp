@@ -2,6 +2,9 @@
 // half blocks, the keys, and the terminal given back as it was on every way out.
 #include "tmux_pane.h"
 
+#include "support/child_process.h"
+#include "support/read_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace ca32k::test {
+namespace ca32k::testing {
 namespace {
 
 const std::vector<std::string> kMenu = {
@@ -36,11 +39,6 @@ std::string program(const std::string& arguments, const std::string& colors = "t
     return "ulimit -c 0; CA32K_DEVICE=terminal CA32K_COLORS=" + colors + " " + settings + " " +
            shell_quote(CA32K_BINARY) + " " + arguments +
            "; echo \"EXIT=$?\"; stty -a; echo STTY-END; exec sleep 600";
-}
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The picture's cells, row by row, with the rows and columns around it left out.
@@ -340,13 +338,13 @@ TEST_F(TerminalEndToEnd, KittyKeyboardProtocolIsTurnedOnAndOff) {
     start("/V1");
     const std::string output = pane_->directory() + "/output";
     pane_->run({"pipe-pane", "-t", "0", "cat > " + shell_quote(output)});
-    ASSERT_TRUE(wait_until([&] { return file_text(output).find("\u2580") != std::string::npos; }));
+    ASSERT_TRUE(wait_until([&] { return read_file(output).find("\u2580") != std::string::npos; }));
     pane_->send_bytes("\x1b[?1u"); // the answer a kitty-speaking terminal gives
-    EXPECT_TRUE(wait_until([&] { return file_text(output).find("\x1b[>1u") != std::string::npos; }))
+    EXPECT_TRUE(wait_until([&] { return read_file(output).find("\x1b[>1u") != std::string::npos; }))
         << "the protocol is turned on";
     pane_->send_bytes("\x1b[27u");
     expect_terminal_restored("EXIT=0", false);
-    const std::string all = file_text(output);
+    const std::string all = read_file(output);
     EXPECT_NE(all.find("\x1b[<u", all.find("\x1b[>1u")), std::string::npos) << "and off again";
 }
 
@@ -384,8 +382,8 @@ TEST_F(TerminalEndToEnd, F12SavesTheScreen) {
     wait_for_picture(colourful, "coloured picture");
     const std::string saved = pane_->directory() + "/ca32k-0001.png";
     pane_->send_keys({"F12"});
-    ASSERT_TRUE(wait_until([&] { return file_text(saved).size() > 100; })) << saved;
-    EXPECT_EQ(file_text(saved).substr(1, 3), "PNG");
+    ASSERT_TRUE(wait_until([&] { return read_file(saved).size() > 100; })) << saved;
+    EXPECT_EQ(read_file(saved).substr(1, 3), "PNG");
     pane_->send_keys({"Escape"});
     expect_terminal_restored("EXIT=0", false);
     EXPECT_EQ(pane_->text(true)[0], "ca32k: saved ca32k-0001.png");
@@ -439,7 +437,9 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 }
 
 std::string stty_of(const std::string& tty) {
-    return run_shell("stty -a -F " + shell_quote(tty));
+    ChildOptions options;
+    options.command = {"stty", "-a", "-F", tty};
+    return run_process(options).out;
 }
 
 // Job control, with a shell that has it on (set -m), as an interactive one does. SIGTSTP gives
@@ -474,7 +474,7 @@ TEST_P(TerminalJobControl, StopsWithTheTerminalGivenBackAndTakesItAgain) {
     pane_->run({"pipe-pane", "-t", "0", "cat > " + shell_quote(output)});
     wait_for_picture(colourful, "coloured picture");
     pane_->send_bytes("\x1b[?1u"); // a kitty-speaking terminal's answer
-    ASSERT_TRUE(wait_until([&] { return occurrences(file_text(output), "\x1b[>1u") == 1; }));
+    ASSERT_TRUE(wait_until([&] { return occurrences(read_file(output), "\x1b[>1u") == 1; }));
     const int pid = pane_->descendant_running(CA32K_BINARY);
     ASSERT_NE(pid, 0);
 
@@ -489,13 +489,13 @@ TEST_P(TerminalJobControl, StopsWithTheTerminalGivenBackAndTakesItAgain) {
     }));
 
     ASSERT_EQ(kill(pid, stop.signal), 0);
-    ASSERT_TRUE(wait_until([&] { return !file_text(directory + "/stopped").empty(); }))
+    ASSERT_TRUE(wait_until([&] { return !read_file(directory + "/stopped").empty(); }))
         << joined(pane_->text());
     if (stop.given_back) {
-        EXPECT_EQ(text_modes(file_text(directory + "/stopped")), kTextModes);
+        EXPECT_EQ(text_modes(read_file(directory + "/stopped")), kTextModes);
         EXPECT_EQ(pane_->format("alternate_on"), "0");
         EXPECT_EQ(pane_->format("cursor_flag"), "1");
-        const std::string sent = file_text(output);
+        const std::string sent = read_file(output);
         EXPECT_NE(sent.find("\x1b[<u", sent.rfind("\x1b[>1u")), std::string::npos)
             << "the kitty protocol is off while stopped";
     }
@@ -510,13 +510,13 @@ TEST_P(TerminalJobControl, StopsWithTheTerminalGivenBackAndTakesItAgain) {
     EXPECT_TRUE(wait_until([&] { return picture_of(pane_->cells()) == paused; }))
         << "the picture drawn whole again\n"
         << joined(pane_->text());
-    EXPECT_TRUE(wait_until([&] { return occurrences(file_text(output), "\x1b[>1u") == 2; }))
+    EXPECT_TRUE(wait_until([&] { return occurrences(read_file(output), "\x1b[>1u") == 2; }))
         << "the kitty protocol on again";
 
     pane_->send_bytes(kKittyPause);
     pane_->send_bytes("\x1b[27u"); // Esc, as the kitty protocol sends it
     expect_terminal_restored("EXIT=0", false);
-    EXPECT_EQ(text_modes(file_text(directory + "/before")), kTextModes);
+    EXPECT_EQ(text_modes(read_file(directory + "/before")), kTextModes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, TerminalJobControl,
@@ -538,9 +538,11 @@ std::vector<std::string> checksum_lines(const std::vector<std::string>& lines) {
     return found;
 }
 
-std::vector<std::string> headless_checksums(const std::string& arguments) {
-    return split_lines(
-        run_shell(shell_quote(CA32K_RENDER_BINARY) + " --quiet --checksum " + arguments));
+std::vector<std::string> headless_checksums(const std::vector<std::string>& arguments) {
+    ChildOptions options;
+    options.command = {CA32K_RENDER_BINARY, "--quiet", "--checksum"};
+    options.command.insert(options.command.end(), arguments.begin(), arguments.end());
+    return split_lines(run_process(options).out);
 }
 
 // ca32k-render --view in the terminal: whichever way it ends, nothing reaches the terminal after
@@ -581,7 +583,7 @@ TEST_P(TerminalRenderView, KeepsItsLinesAndDrawsNothingAfterTheEnd) {
     }
     expect_terminal_restored("EXIT=" + std::to_string(end.exit_code), false);
 
-    const std::string sent = file_text(output);
+    const std::string sent = read_file(output);
     const std::size_t restored = sent.rfind("\x1b[?1049l");
     ASSERT_NE(restored, std::string::npos);
     EXPECT_EQ(sent.find(kHalfBlock, restored), std::string::npos)
@@ -595,7 +597,7 @@ TEST_P(TerminalRenderView, KeepsItsLinesAndDrawsNothingAfterTheEnd) {
     const std::string last_generation =
         final ? last.substr(6, last.rfind(' ') - 6) : last.substr(0, last.find(' '));
     std::vector<std::string> headless =
-        headless_checksums("--every 10 --generations " + last_generation);
+        headless_checksums({"--every", "10", "--generations", last_generation});
     if (!final && !headless.empty()) {
         headless.pop_back(); // its final line
     }
@@ -638,14 +640,14 @@ TEST_P(TerminalSignalWhileDrawing, DrawsNothingAfterTheRestore) {
     const std::string output = pane_->directory() + "/output";
     pane_->run({"pipe-pane", "-t", "0", "cat > " + shell_quote(output)});
     // A few whole pictures' worth of frames (one is about 0.4 MB here) have gone out.
-    ASSERT_TRUE(wait_until([&] { return file_text(output).size() > 3'000'000; }))
-        << file_text(output).size() << " bytes of frames";
+    ASSERT_TRUE(wait_until([&] { return read_file(output).size() > 3'000'000; }))
+        << read_file(output).size() << " bytes of frames";
     const int pid = pane_->descendant_running(render ? CA32K_RENDER_BINARY : CA32K_BINARY);
     ASSERT_NE(pid, 0);
     ASSERT_EQ(kill(pid, run.signal), 0);
     expect_terminal_restored("EXIT=" + std::to_string(128 + run.signal), false);
 
-    const std::string sent = file_text(output);
+    const std::string sent = read_file(output);
     const std::size_t restored = sent.rfind("\x1b[?1049l");
     ASSERT_NE(restored, std::string::npos);
     const std::string after = sent.substr(restored);
@@ -701,7 +703,7 @@ TEST_P(TerminalDumb, IsNoDisplay) {
     }
     pane_->send_keys({"x"});
     expect_terminal_restored("Press any key to halt:EXIT=1", false);
-    EXPECT_EQ(file_text(output).find("\x1b[?1049h"), std::string::npos)
+    EXPECT_EQ(read_file(output).find("\x1b[?1049h"), std::string::npos)
         << "the alternate screen was never taken";
 }
 
@@ -719,4 +721,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace ca32k::test
+} // namespace ca32k::testing

@@ -3,9 +3,10 @@
 // first generation for a long time (a very slow pace), so a screenshot of the terminal must show
 // exactly the pixels that ca32k-render writes for it, twice enlarged; Esc and SIGTERM must then
 // leave no image behind.
-#include "child_process.h"
-#include "x_session.h"
-#include "xwd_screenshot.h"
+#include "support/child_process.h"
+#include "support/read_file.h"
+#include "support/x_session.h"
+#include "support/xwd_screenshot.h"
 
 #include <gtest/gtest.h>
 

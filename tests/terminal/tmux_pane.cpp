@@ -1,5 +1,7 @@
 #include "tmux_pane.h"
 
+#include "support/child_process.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -10,22 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace ca32k::test {
-
-std::string run_shell(const std::string& command) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        throw std::runtime_error("cannot run " + command);
-    }
-    std::string output;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        output.append(buffer.data(), n);
-    }
-    pclose(pipe);
-    return output;
-}
+namespace ca32k::testing {
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -121,15 +108,10 @@ TmuxPane::~TmuxPane() {
 }
 
 std::string TmuxPane::run(const std::vector<std::string>& arguments) const {
-    // Appended piece by piece: "text" + a temporary string makes GCC 12 at -O3 warn wrongly
-    // (-Wrestrict).
-    std::string command = "tmux -f /dev/null -S ";
-    command += shell_quote(socket_);
-    for (const std::string& argument : arguments) {
-        command += ' ';
-        command += shell_quote(argument);
-    }
-    return run_shell(command + " 2>/dev/null");
+    ChildOptions options;
+    options.command = {"tmux", "-f", "/dev/null", "-S", socket_};
+    options.command.insert(options.command.end(), arguments.begin(), arguments.end());
+    return run_process(options).out;
 }
 
 void TmuxPane::send_keys(const std::vector<std::string>& keys) const {
@@ -234,4 +216,4 @@ bool process_exists(int pid) {
     return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z';
 }
 
-} // namespace ca32k::test
+} // namespace ca32k::testing

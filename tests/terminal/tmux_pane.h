@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace ca32k::test {
+namespace ca32k::testing {
 
 // One character cell of a captured pane: its text and colours (0xRRGGBB, or kDefault).
 struct PaneCell {
@@ -56,14 +56,10 @@ class TmuxPane {
     int shell_pid_ = 0;
 };
 
-using testing::wait_until;
-
 bool process_exists(int pid);
 
 std::string shell_quote(const std::string& text);
 
-// The standard output of a shell command.
-std::string run_shell(const std::string& command);
 std::vector<std::string> split_lines(const std::string& text);
 
-} // namespace ca32k::test
+} // namespace ca32k::testing

@@ -1,6 +1,7 @@
-#include "xwd_screenshot.h"
+#include "support/xwd_screenshot.h"
 
-#include "child_process.h"
+#include "support/child_process.h"
+#include "support/read_file.h"
 
 #include <bit>
 #include <cstdio>

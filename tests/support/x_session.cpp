@@ -1,4 +1,6 @@
-#include "x_session.h"
+#include "support/x_session.h"
+
+#include "support/read_file.h"
 
 #include <X11/Xlib.h>
 

@@ -2,7 +2,7 @@
 // manager (openbox), and the questions an end-to-end test asks it through Xlib.
 #pragma once
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "support/wait_until.h"
 
 #include <chrono>
