@@ -8,13 +8,16 @@ start=$SECONDS
 cat <<'TEXT'
 test.sh: installs what is missing of scripts/packages/*.txt (on a fresh Debian 12 about 620 MB
 to download, 2.8 GB installed: compilers, GoogleTest, SDL2, ffmpeg, Xvfb, tmux, emscripten,
-chromium, ...), then builds and runs every suite: about 14 minutes on 2 cores, 5 on 15, plus
+chromium, ...), then builds and runs every suite: about 18 minutes on 2 cores, 6 on 15, plus
 2 minutes of installing on a fresh machine. Fuzzing takes 1 of them (CA32K_FUZZ_SECONDS).
 TEXT
 scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCA32K_WERROR=ON >/dev/null
+# Both devices asked for (not AUTO): a missing library fails here instead of leaving out tests.
+devices=(-DCA32K_WITH_SDL=ON -DCA32K_WITH_TERMINAL=ON)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCA32K_WERROR=ON \
+  "${devices[@]}" >/dev/null
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 
@@ -22,7 +25,8 @@ ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 # without Google Benchmark, which only the benchmarks need.
 echo "=== release build"
 cmake -S . -B build/test-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCA32K_WERROR=ON \
-  -DCA32K_BENCHMARKS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON --no-warn-unused-cli >/dev/null
+  "${devices[@]}" -DCA32K_BENCHMARKS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  --no-warn-unused-cli >/dev/null
 cmake --build build/test-release -j "$jobs"
 export CA32K_RELEASE_BUILD=build/test-release # web.sh takes its ca32k-render from there
 

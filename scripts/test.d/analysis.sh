@@ -18,7 +18,8 @@ clang-format --dry-run -Werror "${cxx_files[@]}"
 # Configured (not built) with clang and the fuzz targets, so that every source of the folders
 # above is in the database with the flags it is compiled with.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCA32K_WERROR=ON \
-  -DCMAKE_CXX_COMPILER=clang++ -DCA32K_FUZZ=ON >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DCA32K_FUZZ=ON -DCA32K_WITH_SDL=ON -DCA32K_WITH_TERMINAL=ON \
+  >/dev/null
 mkdir -p "$build/own"
 python3 - "$build/compile_commands.json" "$build/own/compile_commands.json" "$PWD" $own_folders <<'PY'
 import json, os, sys

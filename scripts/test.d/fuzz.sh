@@ -11,7 +11,8 @@ seconds=${CA32K_FUZZ_SECONDS:-60}
 build=build/fuzz
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCA32K_WERROR=ON \
-  -DCMAKE_CXX_COMPILER=clang++ -DCA32K_FUZZ=ON -DCA32K_TESTS=OFF -DCA32K_BENCHMARKS=OFF >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DCA32K_FUZZ=ON -DCA32K_TESTS=OFF -DCA32K_BENCHMARKS=OFF \
+  -DCA32K_WITH_TERMINAL=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzzers
 
 targets=()
