@@ -51,12 +51,12 @@ template <typename Access>
 // Whether a sweep of the window may leave out the kernel's range tests: every cell and its
 // three mirror images on the screen, so every read lies at most one step off it, in the
 // border. Any window the run loop computes, for every factor from 0 up, passes.
-bool within_reach(int xs, int ys, int xc, int yc) {
+bool within_reach(const Window& w) {
     const int width = getmaxx() + 1;
     const int height = getmaxy() + 1;
     // xs <= xc and ys <= yc: the cells run from xs to xc without the 16-bit wrap of xc - xs.
-    return xs >= 0 && xs <= xc && xc < width && maxx - xc >= 0 && maxx - xs < width && ys >= 0 &&
-           ys <= yc && yc < height && maxy - yc >= 0 && maxy - ys < height;
+    return w.xs >= 0 && w.xs <= w.xc && w.xc < width && maxx - w.xc >= 0 && maxx - w.xs < width &&
+           w.ys >= 0 && w.ys <= w.yc && w.yc < height && maxy - w.yc >= 0 && maxy - w.ys < height;
 }
 
 // Whether no colour the rule builds (at most 0x7FFF) can be above the limit, as in every mode.
@@ -77,15 +77,14 @@ int getkey() {
 }
 
 int do_ca(int xs, int ys, int xc, int yc, FILTER* filter) {
-    const auto xlen = static_cast<std::int16_t>(xc - xs);
-    const auto ylen = static_cast<std::int16_t>(yc - ys);
+    const Window window{xs, ys, xc, yc};
     for (;;) {
-        if (row_engine_sweep(xs, ys, xc, yc)) {
+        if (row_engine_sweep(window)) {
             // the same generation, a row at a time
-        } else if (within_reach(xs, ys, xc, yc) && unlimited_colours()) {
-            sweep<NearScreenAccess>(xs, ys, xlen, ylen, filter);
+        } else if (within_reach(window) && unlimited_colours()) {
+            sweep<NearScreenAccess>(xs, ys, window.xlen(), window.ylen(), filter);
         } else {
-            sweep<CheckedAccess>(xs, ys, xlen, ylen, filter);
+            sweep<CheckedAccess>(xs, ys, window.xlen(), window.ylen(), filter);
         }
         const int key = getkey();
         if (key != 0) {

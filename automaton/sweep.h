@@ -2,6 +2,7 @@
 #pragma once
 
 #include "automaton/filter.h"
+#include "automaton/window.h"
 
 namespace ca32k {
 
@@ -14,5 +15,8 @@ int getkey();
 // Rewrites the window in place, one generation a sweep, polling the keyboard after each
 // complete sweep; returns the key code of the first key found.
 int do_ca(int xs, int ys, int xc, int yc, FILTER* filter);
+inline int do_ca(const Window& window, FILTER* filter) {
+    return do_ca(window.xs, window.ys, window.xc, window.yc, filter);
+}
 
 } // namespace ca32k

@@ -19,9 +19,7 @@ Window open_screen(int mode_choice, bool grey, float window_factor) {
     keyboard_clear();
     start_graphics();
     begin_run(1);
-    Window window;
-    compute_window(&window.xs, &window.ys, &window.xc, &window.yc);
-    return window;
+    return compute_window();
 }
 
 void set_rate_counters(benchmark::State& state, double units, const char* ns_name,

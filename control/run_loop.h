@@ -1,6 +1,8 @@
 // The run loop: seeds once, then paints and sweeps pattern after pattern until Esc.
 #pragma once
 
+#include "automaton/window.h"
+
 namespace ca32k {
 
 constexpr int kEscKeyCode = 27;
@@ -10,7 +12,7 @@ constexpr int kEscKeyCode = 27;
 void settle_windowscale();
 
 // The window for the settled factor: from (xs, ys) to one past the screen centre (xc, yc).
-void compute_window(int* xs, int* ys, int* xc, int* yc);
+Window compute_window();
 
 // The steps before the first turn: srand(rseed), then settle_windowscale().
 void begin_run(int rseed);

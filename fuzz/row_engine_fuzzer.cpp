@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ca32k::testing::enter_mode(kDriverModes[data[0] & 7]);
     ca32k::grayscale = grey ? 1 : 0;
-    const ca32k::testing::Window window = ca32k::testing::run_loop_window(factor);
+    const ca32k::Window window = ca32k::testing::run_loop_window(factor);
     const int tile_rows = static_cast<int>((tile.size() + tile_width - 1) / tile_width);
     for (int y = 0; y <= ca32k::getmaxy(); ++y) {
         for (int x = 0; x <= ca32k::getmaxx(); ++x) {

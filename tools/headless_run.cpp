@@ -21,25 +21,8 @@ using Clock = std::chrono::steady_clock;
 
 // Generation 0 is the first seeded pattern: the run loop's steps before its first sweep.
 void paint_first_pattern(int rseed) {
-    int xs = 0;
-    int ys = 0;
-    int xc = 0;
-    int yc = 0;
     begin_run(rseed);
-    compute_window(&xs, &ys, &xc, &yc);
-    seed_screen(xs, ys, xc, yc);
-}
-
-std::uint64_t window_cells() {
-    int xs = 0;
-    int ys = 0;
-    int xc = 0;
-    int yc = 0;
-    compute_window(&xs, &ys, &xc, &yc);
-    if (xc < xs || yc < ys) {
-        return 0;
-    }
-    return static_cast<std::uint64_t>(xc - xs + 1) * static_cast<std::uint64_t>(yc - ys + 1);
+    seed_screen(compute_window());
 }
 
 } // namespace
@@ -106,7 +89,7 @@ HeadlessResult run_headless(const HeadlessRun& run) {
     result.sweeps = key_polls();
     if (result.started) {
         read_screen(result.width, result.height, result.pixels);
-        result.window_cells = window_cells();
+        result.window_cells = static_cast<std::uint64_t>(compute_window().cells());
     }
     if (in_graphics_mode()) {
         restorecrtmode();

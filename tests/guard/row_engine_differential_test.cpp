@@ -78,10 +78,10 @@ std::uint16_t random_pixel(Screen screen, std::mt19937& random) {
     return 0;
 }
 
-void paint(Screen screen, const testing::Window& w, std::uint32_t seed) {
+void paint(Screen screen, const Window& w, std::uint32_t seed) {
     if (screen == Screen::seeded) {
         srand(static_cast<int>(seed));
-        seed_screen(w.xs, w.ys, w.xc, w.yc);
+        seed_screen(w);
         return;
     }
     std::mt19937 random(seed);
@@ -137,7 +137,7 @@ TEST_P(RowEngineAgainstReference, EverySweepGivesTheSamePixels) {
     const Case& c = GetParam();
     testing::enter_mode(c.driver_mode);
     grayscale = c.grey ? 1 : 0;
-    const testing::Window w = testing::run_loop_window(c.factor);
+    const Window w = testing::run_loop_window(c.factor);
     // 0.999 leaves a window too narrow for the rows (two columns): the per-cell sweep takes it.
     const bool engine_expected = c.factor < 0.99F || c.factor > 1.0F;
     paint(c.screen, w, 12345U + static_cast<std::uint32_t>(c.driver_mode));

@@ -31,15 +31,27 @@ TEST(RunLoop, WindowsForEachScreenAndFactor) {
         maxy = static_cast<std::int16_t>(c.max_y);
         windowscale = text_to_float(c.factor);
         settle_windowscale();
-        int xs = -99;
-        int ys = -99;
-        int xc = -99;
-        int yc = -99;
-        compute_window(&xs, &ys, &xc, &yc);
-        EXPECT_EQ(xc, c.max_x / 2 + 1);
-        EXPECT_EQ(yc, c.max_y / 2 + 1);
-        EXPECT_EQ(xs, c.xs) << c.max_x << " at " << c.factor;
-        EXPECT_EQ(ys, c.ys) << c.max_y << " at " << c.factor;
+        const Window window = compute_window();
+        EXPECT_EQ(window.xc, c.max_x / 2 + 1);
+        EXPECT_EQ(window.yc, c.max_y / 2 + 1);
+        EXPECT_EQ(window.xs, c.xs) << c.max_x << " at " << c.factor;
+        EXPECT_EQ(window.ys, c.ys) << c.max_y << " at " << c.factor;
+    }
+}
+
+// The cells a sweep visits, as its 16-bit steps from the first column and row to the last
+// give them.
+TEST(RunLoop, AWindowsCells) {
+    const std::pair<Window, std::int64_t> cases[] = {
+        {{0, 0, 160, 100}, 161 * 101},
+        {{143, 89, 160, 100}, 18 * 12},
+        {{319, 199, 319, 199}, 1},
+        {{100, 100, 50, 50}, 0},
+        {{100, 10, 200, 9}, 0},
+        {{32760, 32760, -32760, -32760}, 17 * 17}, // the steps wrap round the 16-bit range
+    };
+    for (const auto& [window, cells] : cases) {
+        EXPECT_EQ(window.cells(), cells) << window.xs << "," << window.ys;
     }
 }
 

@@ -40,7 +40,7 @@ TEST_F(SweepSetting, ChoosesTheSweepAtGraphicsStartUp) {
         testing::enter_mode(0);
         ASSERT_TRUE(in_graphics_mode());
         EXPECT_EQ(reference_sweep_forced(), !engine) << value.value_or("(unset)");
-        EXPECT_EQ(row_engine_sweep(0, 0, 160, 100), engine) << value.value_or("(unset)");
+        EXPECT_EQ(row_engine_sweep(Window{0, 0, 160, 100}), engine) << value.value_or("(unset)");
         restorecrtmode();
     }
 }
