@@ -7,6 +7,7 @@
 #include "display/graphics_layer.h"
 #include "display/mirrored_plot.h"
 #include "platform/keyboard.h"
+#include "platform/sweep_count.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -86,6 +87,7 @@ int do_ca(int xs, int ys, int xc, int yc, FILTER* filter) {
         } else {
             sweep<CheckedAccess>(xs, ys, window.xlen(), window.ylen(), filter);
         }
+        count_sweep();
         const int key = getkey();
         if (key != 0) {
             return key;

@@ -4,6 +4,7 @@
 #include "platform/driver_image.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
+#include "platform/sweep_count.h"
 #include "platform/sweep_setting.h"
 
 #include <cstring>
@@ -58,6 +59,7 @@ int start_driver(int mode) {
         return grError; // a bad setting, named by read_sweep_setting: no hardware is missing
     }
     keyboard_clear();
+    reset_sweep_count();
     int error = grNotDetected;
     if (device_opener != nullptr) {
         device = device_opener(size.width, size.height, error);

@@ -31,7 +31,8 @@ bool keyboard_paused();
 // turns it off; a device that wants it turns it on when it opens.
 void keyboard_set_step_mode(bool on);
 
-// How many key polls (bioskey(1) calls) have happened since the last initgraph.
+// How many key polls (bioskey(1) calls) have happened since the last initgraph. The generation
+// on the screen is the sweep count's (platform/sweep_count.h), not this.
 std::uint64_t key_polls();
 
 } // namespace ca32k

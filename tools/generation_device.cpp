@@ -1,6 +1,7 @@
 #include "tools/generation_device.h"
 
 #include "platform/keyboard.h"
+#include "platform/sweep_count.h"
 
 #include <utility>
 
@@ -27,7 +28,7 @@ class GenerationDevice final : public Device {
     void poll() override {
         const Clock::time_point entered = Clock::now();
         if (settings.at_generation) {
-            settings.at_generation(key_polls());
+            settings.at_generation(sweeps_done());
         }
         shown_on_->poll();
         time_inside += Clock::now() - entered;

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/run_title.h"
 #include "platform/screen_files.h"
+#include "platform/sweep_count.h"
 #include "tools/generation_device.h"
 
 namespace ca32k {
@@ -86,7 +87,7 @@ HeadlessResult run_headless(const HeadlessRun& run) {
         result.wall_time = Clock::now() - system_start;
         result.system_time = result.wall_time - (generation_device_time() - device_time_at_start);
     }
-    result.sweeps = key_polls();
+    result.sweeps = result.started ? sweeps_done() : 0;
     if (result.started) {
         read_screen(result.width, result.height, result.pixels);
         result.window_cells = static_cast<std::uint64_t>(compute_window().cells());

@@ -7,6 +7,7 @@
 #include "platform/sdl/screensaver_window.h"
 #include "platform/sdl/sdl_window_thread.h"
 #include "platform/sdl/window_handover.h"
+#include "platform/sweep_count.h"
 
 #include <algorithm>
 #include <chrono>
@@ -91,7 +92,7 @@ void SdlDevice::wait_until(DeviceClock::time_point deadline) {
 }
 
 void SdlDevice::stage(Clock::time_point now) {
-    handover_.stage_frame(width_, height_, key_polls());
+    handover_.stage_frame(width_, height_, sweeps_done());
     window_.wake();
     next_refresh_ = now + window_.refresh_interval();
     unshown_ = false;

@@ -4,6 +4,7 @@
 #include "platform/keyboard.h"
 #include "platform/pc_keyboard.h"
 #include "platform/screen_files.h"
+#include "platform/sweep_count.h"
 #include "platform/web/web_page.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ class WebDevice final : public Device {
         }
         last_turn_ms_ = now;
         present_if_seen();
-        page::record_sweeps(key_polls());
+        page::record_sweeps(sweeps_done());
         page::yield(); // key presses arrive in here
     }
 
@@ -69,7 +70,7 @@ class WebDevice final : public Device {
                 last_turn_ms_ = now;
                 present_if_seen();
             }
-            page::record_sweeps(key_polls());
+            page::record_sweeps(sweeps_done());
             if (deadline == DeviceClock::time_point::max()) {
                 page::wait_for_input();
                 continue;
@@ -103,7 +104,7 @@ class WebDevice final : public Device {
                 *out++ = table[row[x] & (kColorCount - 1)];
             }
         }
-        page::present(picture, width_, height_, key_polls());
+        page::present(picture, width_, height_, sweeps_done());
     }
 
     int width_;

@@ -2,6 +2,7 @@
 // pace that changes nothing the system computes, and Pause with the step key.
 #include "platform/keyboard.h"
 #include "platform/keycodes.h"
+#include "platform/sweep_count.h"
 #include "tools/headless_run.h"
 #include "tools/key_script.h"
 
@@ -53,21 +54,21 @@ TEST(PacedView, HandsEachGenerationOverOnceInOrderAndCanStopAtOne) {
 struct PauseScript {
     bool step_mode = true;
     std::vector<std::vector<std::uint16_t>> typed_at_each_wait; // then Pause again
-    std::vector<std::uint64_t> waits;                           // key polls at each wait
+    std::vector<std::uint64_t> waits;                           // sweeps done at each wait
 };
 PauseScript pause_script;
 
 class PausingDevice final : public ca32k::Device {
   public:
     void poll() override {
-        if (ca32k::key_polls() == 5) {
+        if (ca32k::sweeps_done() == 5) {
             ca32k::keyboard_set_step_mode(pause_script.step_mode);
             ca32k::keyboard_pause_pressed();
         }
     }
     void wait_until(ca32k::DeviceClock::time_point) override {
         const std::size_t wait = pause_script.waits.size();
-        pause_script.waits.push_back(ca32k::key_polls());
+        pause_script.waits.push_back(ca32k::sweeps_done());
         if (wait < pause_script.typed_at_each_wait.size()) {
             for (const std::uint16_t keystroke : pause_script.typed_at_each_wait[wait]) {
                 ca32k::keyboard_push(keystroke);

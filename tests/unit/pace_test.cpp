@@ -8,6 +8,7 @@
 #include "platform/keycodes.h"
 #include "platform/pace.h"
 #include "platform/run_title.h"
+#include "platform/sweep_count.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,7 @@ TEST_F(PaceWait, TheSystemSweepsOncePerPeriodAndSleepsBetween) {
     FILTER filter{};
     seed_screen(140, 80, 160, 100);
     EXPECT_EQ(do_ca(140, 80, 160, 100, &filter), 'x');
+    EXPECT_EQ(sweeps_done(), 100u);
     EXPECT_EQ(key_polls(), 100u);
     EXPECT_EQ(system_device->polls, 100);
     EXPECT_EQ(system_device->waits, 100);

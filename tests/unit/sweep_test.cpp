@@ -2,6 +2,7 @@
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
 #include "platform/keyboard.h"
+#include "platform/sweep_count.h"
 #include "support/headless_screen.h"
 #include "tools/headless_run.h"
 
@@ -140,8 +141,10 @@ TEST_F(Sweep, AKeyIsTakenOnlyAfterACompleteSweep) {
     keyboard_push(0x2D78);
     keyboard_push(0x2D78);
     const std::uint64_t polls_before = key_polls();
+    const std::uint64_t sweeps_before = sweeps_done();
     one_sweep(0, 0, 160, 100);
     EXPECT_EQ(key_polls(), polls_before + 1) << "one poll, after one sweep";
+    EXPECT_EQ(sweeps_done(), sweeps_before + 1) << "the sweep is counted";
     EXPECT_EQ(keyboard_waiting(), 2) << "one of three keys taken";
 }
 
