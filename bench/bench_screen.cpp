@@ -1,23 +1,15 @@
 #include "bench/bench_screen.h"
 
 #include "control/globals.h"
-#include "control/main.h"
 #include "control/run_loop.h"
-#include "platform/headless/headless_device.h"
-#include "platform/keyboard.h"
-#include "platform/process.h"
+#include "tests/support/headless_screen.h"
 
 namespace ca32k::bench {
 
 Window open_screen(int mode_choice, bool grey, float window_factor) {
-    reset_globals();
-    set_exit_handler(throw_process_exit);
-    vmode = static_cast<std::int16_t>(mode_choice);
+    testing::enter_mode(mode_choice);
     grayscale = grey ? 1 : 0;
     windowscale = window_factor;
-    use_headless_device(HeadlessScript{});
-    keyboard_clear();
-    start_graphics();
     begin_run(1);
     return compute_window();
 }

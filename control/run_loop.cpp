@@ -6,7 +6,6 @@
 #include "automaton/sweep.h"
 #include "control/globals.h"
 #include "display/graphics_layer.h"
-#include "platform/process.h"
 
 #include <bit>
 #include <cmath>
@@ -41,23 +40,26 @@ void begin_run(int rseed) {
     settle_windowscale();
 }
 
-void run_loop(int rseed) {
+bool after_turn(int key) {
+    if (key == kEscKeyCode) {
+        return false;
+    }
+    if (key == 'g' || key == 'G') {
+        grayscale = grayscale == 0 ? 1 : 0;
+    }
+    return true;
+}
+
+int run_loop(int rseed) {
     FILTER filter{};
     begin_run(rseed);
     // maxx, maxy and windowscale stay as they are from here on: every turn has this window.
     const Window window = compute_window();
-    for (;;) {
+    do {
         seed_screen(window);
-        const int key = do_ca(window, &filter);
-        if (key == kEscKeyCode) {
-            break;
-        }
-        if (key == 'g' || key == 'G') {
-            grayscale = grayscale == 0 ? 1 : 0;
-        }
-    }
+    } while (after_turn(do_ca(window, &filter)));
     restorecrtmode();
-    exit_process(0);
+    return 0;
 }
 
 } // namespace ca32k

@@ -13,6 +13,7 @@ using Clock = std::chrono::steady_clock;
 
 GenerationDeviceSettings settings;
 std::chrono::nanoseconds time_inside{0};
+Clock::time_point closing_began{};
 
 class GenerationDevice final : public Device {
   public:
@@ -23,7 +24,10 @@ class GenerationDevice final : public Device {
         }
     }
 
-    ~GenerationDevice() override { keyboard_set_step_mode(false); }
+    ~GenerationDevice() override {
+        closing_began = Clock::now();
+        keyboard_set_step_mode(false);
+    }
 
     void poll() override {
         const Clock::time_point entered = Clock::now();
@@ -63,6 +67,10 @@ void use_generation_device(GenerationDeviceSettings new_settings) {
 
 std::chrono::nanoseconds generation_device_time() {
     return time_inside;
+}
+
+std::chrono::steady_clock::time_point generation_device_closed() {
+    return closing_began;
 }
 
 } // namespace ca32k

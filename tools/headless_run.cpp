@@ -8,7 +8,6 @@
 #include "display/graphics_layer.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
-#include "platform/process.h"
 #include "platform/run_title.h"
 #include "platform/screen_files.h"
 #include "platform/sweep_count.h"
@@ -17,20 +16,11 @@
 namespace ca32k {
 
 namespace {
-
 using Clock = std::chrono::steady_clock;
-
-// Generation 0 is the first seeded pattern: the run loop's steps before its first sweep.
-void paint_first_pattern(int rseed) {
-    begin_run(rseed);
-    seed_screen(compute_window());
 }
-
-} // namespace
 
 HeadlessResult run_headless(const HeadlessRun& run) {
     reset_globals();
-    set_exit_handler(throw_process_exit);
     HeadlessScript script;
     script.keys = run.keys;
     use_headless_device(script);
@@ -45,7 +35,7 @@ HeadlessResult run_headless(const HeadlessRun& run) {
             on_generation(generation);
         }
         if (limited && generation >= generations) {
-            throw HeadlessRunStopped{generation};
+            request_stop();
         }
     };
     use_generation_device(std::move(device));
@@ -56,46 +46,35 @@ HeadlessResult run_headless(const HeadlessRun& run) {
         argv.push_back(argument.c_str());
     }
     HeadlessResult result;
-    Clock::time_point system_start{};
-    std::chrono::nanoseconds device_time_at_start{0};
     keyboard_clear();
-    try {
-        const int rseed = read_command_line(static_cast<int>(argv.size()), argv.data());
-        set_title_seed(rseed);
-        start_graphics();
-        result.started = true;
+    const int rseed = read_command_line(static_cast<int>(argv.size()), argv.data());
+    set_title_seed(rseed);
+    result.exit_code = try_start_graphics();
+    result.started = result.exit_code == 0;
+    if (result.started) {
         const bool first_pattern_only = limited && run.generations == 0;
         if (first_pattern_only || run.on_generation) {
-            paint_first_pattern(rseed);
+            begin_run(rseed); // generation 0: the run loop's steps before its first sweep
+            seed_screen(compute_window());
             if (run.on_generation) {
                 run.on_generation(0);
             }
         }
-        if (first_pattern_only) {
-            result.stopped = true;
+        if (first_pattern_only || stop_requested()) {
+            restorecrtmode();
         } else {
-            system_start = Clock::now();
-            device_time_at_start = generation_device_time();
-            run_loop(rseed); // paints the first pattern again, the same, then sweeps
+            const Clock::time_point system_start = Clock::now();
+            const std::chrono::nanoseconds device_time_at_start = generation_device_time();
+            result.exit_code = run_loop(rseed); // paints the first pattern again, the same
+            result.wall_time = generation_device_closed() - system_start;
+            result.system_time =
+                result.wall_time - (generation_device_time() - device_time_at_start);
         }
-    } catch (const HeadlessRunStopped& stop) {
-        result.stopped = true;
-    } catch (const ProcessExit& exit) {
-        result.exit_code = exit.code;
-    }
-    if (system_start != Clock::time_point{}) {
-        result.wall_time = Clock::now() - system_start;
-        result.system_time = result.wall_time - (generation_device_time() - device_time_at_start);
-    }
-    result.sweeps = result.started ? sweeps_done() : 0;
-    if (result.started) {
+        result.stopped = first_pattern_only || stop_requested();
+        result.sweeps = sweeps_done();
         read_screen(result.width, result.height, result.pixels);
         result.window_cells = static_cast<std::uint64_t>(compute_window().cells());
     }
-    if (in_graphics_mode()) {
-        restorecrtmode();
-    }
-    set_exit_handler(nullptr);
     set_pace(kFlatOut);
     return result;
 }

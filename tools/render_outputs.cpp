@@ -1,8 +1,7 @@
 #include "tools/render_outputs.h"
 
-#include "platform/headless/headless_device.h"
+#include "platform/keyboard.h"
 #include "platform/screen_files.h"
-#include "tools/headless_run.h"
 #include "tools/interrupt.h"
 #include "tools/program_path.h"
 #include "tools/screen_checksum.h"
@@ -100,26 +99,27 @@ bool RenderOutputs::start_video(std::string& error) {
     return true;
 }
 
-void RenderOutputs::fail(std::uint64_t generation, const std::string& error) {
-    if (interrupt_signal() != 0) {
-        throw HeadlessRunStopped{generation}; // the write was cut short by Ctrl+C: no failure
+// The run stops here; a write cut short by Ctrl+C is no failure.
+bool RenderOutputs::fail(const std::string& error) {
+    if (interrupt_signal() == 0) {
+        failure_ = error;
     }
-    failure_ = error;
-    throw HeadlessRunStopped{generation};
+    request_stop();
+    return false;
 }
 
-void RenderOutputs::write_frames(std::uint64_t generation) {
+bool RenderOutputs::write_frames(std::uint64_t generation) {
     const bool video = !options_.video_path.empty();
     const bool frames = !options_.frames_dir.empty();
     read_screen(screen_.width, screen_.height, screen_.pixels);
     std::string error;
     if (video && !video_started_ && !start_video(error)) {
-        fail(generation, error);
+        return fail(error);
     }
     if (video) {
         screen_to_rgb(screen_, video_scale(options_), rgb_);
         if (!video_.write_frame(rgb_, error)) {
-            fail(generation, error);
+            return fail(error);
         }
     }
     if (frames) {
@@ -129,17 +129,19 @@ void RenderOutputs::write_frames(std::uint64_t generation) {
                 ? frames_.write(index, enlarge_screen(screen_, options_.scale), error)
                 : frames_.write(index, screen_, error);
         if (!written) {
-            fail(generation, error);
+            return fail(error);
         }
     }
     if (per_frame_checksums_ && !print_line(checksum_line(generation, screen_.pixels))) {
-        fail(generation, standard_output_error());
+        return fail(standard_output_error());
     }
+    return true;
 }
 
 void RenderOutputs::at_generation(std::uint64_t generation) {
     if (interrupt_signal() != 0) {
-        throw HeadlessRunStopped{generation};
+        request_stop();
+        return;
     }
     progress_.update(generation);
     if (generation % options_.every != 0) {
@@ -153,7 +155,7 @@ void RenderOutputs::at_generation(std::uint64_t generation) {
     } catch (const std::bad_alloc&) {
         keep_video_ = false; // nothing half-made is left
         failure_ = "out of memory at generation " + std::to_string(generation);
-        throw HeadlessRunStopped{generation};
+        request_stop();
     }
 }
 

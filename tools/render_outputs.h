@@ -30,8 +30,8 @@ class RenderOutputs {
     // 1 for an output that cannot be written) and sets `error`; 0 when all is ready.
     int open(std::string& error);
 
-    // At each generation of the run. Throws HeadlessRunStopped when Ctrl+C has been pressed or
-    // an output has failed.
+    // At each generation of the run. Requests a stop of the run (platform/keyboard.h) when
+    // Ctrl+C has been pressed or an output has failed.
     void at_generation(std::uint64_t generation);
 
     bool failed() const { return !failure_.empty(); }
@@ -49,8 +49,8 @@ class RenderOutputs {
   private:
     int open_video(std::string& error);
     bool start_video(std::string& error);
-    void write_frames(std::uint64_t generation);
-    [[noreturn]] void fail(std::uint64_t generation, const std::string& error);
+    bool write_frames(std::uint64_t generation);
+    bool fail(const std::string& error);
 
     const RenderOptions& options_;
     bool per_frame_checksums_;

@@ -23,9 +23,6 @@ class HeadlessDevice final : public Device {
     void poll() override {
         ++presents;
         const std::uint64_t sweeps = sweeps_done();
-        if (script.stop_after_polls && sweeps >= *script.stop_after_polls) {
-            throw HeadlessRunStopped{sweeps};
-        }
         if (sweeps != delivered_for_) {
             deliver(sweeps);
             delivered_for_ = sweeps;

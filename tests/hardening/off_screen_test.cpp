@@ -117,17 +117,17 @@ TEST_P(OffScreenWindow, SeedingAndASweepStayOnTheScreen) {
 
 std::string window_name(const ::testing::TestParamInfo<std::tuple<int, WindowCase>>& info) {
     const int mode = std::get<0>(info.param);
-    return std::string(std::get<1>(info.param).name) + (mode == 0 ? "At320x200" : "At800x600");
+    return std::string(std::get<1>(info.param).name) + (mode == 1 ? "At320x200" : "At800x600");
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, OffScreenWindow,
-                         ::testing::Combine(::testing::Values(0, 4), ::testing::ValuesIn(kWindows)),
+                         ::testing::Combine(::testing::Values(1, 3), ::testing::ValuesIn(kWindows)),
                          window_name);
 
 // The 16-bit columns wrap from 32767 to -32768 inside this window: cells and mirror images all
 // lie far off the screen.
 TEST(OffScreenWindows, OneWrappingRoundThe16BitRangeTouchesNothing) {
-    for (const int mode : {0, 4}) {
+    for (const int mode : {1, 3}) {
         testing::enter_mode(mode);
         fill_screen(kUntouched);
         const int xs = 32760;
@@ -149,7 +149,7 @@ TEST(OffScreenWindows, OneWrappingRoundThe16BitRangeTouchesNothing) {
 }
 
 TEST(OffScreenReads, GiveDarkBesideAndFarBeyondTheScreen) {
-    testing::enter_mode(4); // the largest screen: its border is the framebuffer's own edge
+    testing::enter_mode(3); // the largest screen: its border is the framebuffer's own edge
     fill_screen(0x7FFF);
     struct Case {
         int x;

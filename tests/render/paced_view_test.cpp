@@ -41,12 +41,14 @@ TEST(PacedView, HandsEachGenerationOverOnceInOrderAndCanStopAtOne) {
     run.on_generation = [&seen](std::uint64_t generation) {
         seen.push_back(generation);
         if (generation == 6) {
-            throw ca32k::HeadlessRunStopped{generation};
+            ca32k::request_stop();
         }
     };
     const ca32k::HeadlessResult result = ca32k::run_headless(run);
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.sweeps, 6u);
+    EXPECT_EQ(result.exit_code, 0) << "the run loop ended as after Esc";
     EXPECT_TRUE(result.pixels == ca32k::run_headless(run_with_keys("3:g", 6)).pixels);
 }
 

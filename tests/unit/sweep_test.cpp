@@ -84,16 +84,16 @@ class Sweep : public ::testing::Test {
 
 TEST_F(Sweep, OneGenerationMatchesTheModelInColourAndGrey) {
     struct Case {
-        int driver_mode;
+        int mode_choice;
         int xs, ys, xc, yc;
         int gray;
     };
     const Case cases[] = {
-        {0, 0, 0, 160, 100, 0}, {0, 0, 0, 160, 100, 1},     {0, 143, 89, 160, 100, 0},
-        {3, 0, 0, 320, 240, 0}, {4, 359, 269, 400, 300, 1}, {0, 80, 50, 160, 100, 0},
+        {1, 0, 0, 160, 100, 0}, {1, 0, 0, 160, 100, 1},     {1, 143, 89, 160, 100, 0},
+        {2, 0, 0, 320, 240, 0}, {3, 359, 269, 400, 300, 1}, {1, 80, 50, 160, 100, 0},
     };
     for (const Case& c : cases) {
-        testing::enter_mode(c.driver_mode);
+        testing::enter_mode(c.mode_choice);
         grayscale = static_cast<std::int16_t>(c.gray);
         srand(7);
         seed_screen(c.xs, c.ys, c.xc, c.yc);
@@ -102,14 +102,14 @@ TEST_F(Sweep, OneGenerationMatchesTheModelInColourAndGrey) {
             one_sweep(c.xs, c.ys, c.xc, c.yc);
             model.sweep(c.xs, c.ys, c.xc, c.yc, c.gray != 0);
             ASSERT_EQ(testing::read_screen(), model.pixels())
-                << "mode " << c.driver_mode << " window from " << c.xs << "," << c.ys << " grey "
+                << "mode " << c.mode_choice << " window from " << c.xs << "," << c.ys << " grey "
                 << c.gray << " generation " << generation + 1;
         }
     }
 }
 
 TEST_F(Sweep, AfterEachSweepTheMiddleColumnsAndRowsAreEqual) {
-    testing::enter_mode(3);
+    testing::enter_mode(2);
     srand(3);
     seed_screen(0, 0, 320, 240);
     for (int generation = 0; generation < 4; ++generation) {
@@ -125,7 +125,7 @@ TEST_F(Sweep, AfterEachSweepTheMiddleColumnsAndRowsAreEqual) {
 }
 
 TEST_F(Sweep, KeyCodes) {
-    testing::enter_mode(0);
+    testing::enter_mode(1);
     const std::pair<std::uint16_t, int> cases[] = {
         {0x011B, 27},   {0x2267, 'g'}, {0x2247, 'G'},  {0x4700, 327}, {0x0000, 256},
         {0x00E9, 0xE9}, {0x3B00, 315}, {0xFF80, 0x80}, {0xFF00, 511},
@@ -137,7 +137,7 @@ TEST_F(Sweep, KeyCodes) {
 }
 
 TEST_F(Sweep, AKeyIsTakenOnlyAfterACompleteSweep) {
-    testing::enter_mode(0);
+    testing::enter_mode(1);
     keyboard_push(0x2D78);
     keyboard_push(0x2D78);
     const std::uint64_t polls_before = key_polls();
