@@ -38,6 +38,10 @@ std::string message_buffer;
 constexpr ModeSize kModeSizes[kDriverModeCount] = {
     {320, 200}, {640, 350}, {640, 400}, {640, 480}, {800, 600}};
 
+FrameView frame_of_size(ModeSize size) {
+    return {size.width, size.height, kernel::kStride, kernel::pixel_address(0, 0)};
+}
+
 void clear_screen() {
     std::memset(kernel::framebuffer, 0, sizeof kernel::framebuffer);
 }
@@ -62,7 +66,7 @@ int start_driver(int mode) {
     reset_sweep_count();
     int error = grNotDetected;
     if (device_opener != nullptr) {
-        device = device_opener(size.width, size.height, error);
+        device = device_opener(frame_of_size(size), error);
     }
     if (device == nullptr) {
         return error;
@@ -199,6 +203,10 @@ const char* grapherrormsg(int code) {
 void restorecrtmode() {
     device.reset();
     current_mode = -1;
+}
+
+FrameView screen_frame() {
+    return frame_of_size({kernel::width, kernel::height});
 }
 
 bool in_graphics_mode() {

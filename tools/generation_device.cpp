@@ -50,8 +50,8 @@ class GenerationDevice final : public Device {
     std::unique_ptr<Device> shown_on_;
 };
 
-std::unique_ptr<Device> open_generation_device(int width, int height, int& error) {
-    std::unique_ptr<Device> shown_on = settings.shown_on(width, height, error);
+std::unique_ptr<Device> open_generation_device(const FrameView& screen, int& error) {
+    std::unique_ptr<Device> shown_on = settings.shown_on(screen, error);
     if (shown_on == nullptr) {
         return nullptr;
     }

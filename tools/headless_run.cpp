@@ -9,7 +9,6 @@
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 #include "platform/run_title.h"
-#include "platform/screen_files.h"
 #include "platform/sweep_count.h"
 #include "tools/generation_device.h"
 
@@ -72,7 +71,7 @@ HeadlessResult run_headless(const HeadlessRun& run) {
         }
         result.stopped = first_pattern_only || stop_requested();
         result.sweeps = sweeps_done();
-        read_screen(result.width, result.height, result.pixels);
+        result.screen = copy_of(screen_frame());
         result.window_cells = static_cast<std::uint64_t>(compute_window().cells());
     }
     set_pace(kFlatOut);

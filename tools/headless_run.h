@@ -4,6 +4,7 @@
 
 #include "platform/device.h"
 #include "platform/headless/headless_device.h"
+#include "platform/screen_copy.h"
 
 #include <chrono>
 #include <cstdint>
@@ -34,10 +35,8 @@ struct HeadlessResult {
     int exit_code = 0;    // 0 after Esc or a stop, else the start-up's (1, or 255)
     bool started = false; // graphics mode came on: the screen below is the run's
     std::uint64_t sweeps = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint16_t> pixels; // row by row from the top, each row from the left
-    std::uint64_t window_cells = 0;    // cells one sweep computes
+    ScreenCopy screen;              // the screen the run ended with
+    std::uint64_t window_cells = 0; // cells one sweep computes
     // The time the system itself ran from the first pattern on: seeding and sweeps, without
     // on_generation, the pacing, pauses or presenting.
     std::chrono::nanoseconds system_time{0};

@@ -3,6 +3,8 @@
 // the final screen.
 #pragma once
 
+#include "platform/frame_view.h"
+#include "platform/screen_copy.h"
 #include "tools/frame_writer.h"
 #include "tools/output_file.h"
 #include "tools/progress_bar.h"
@@ -44,7 +46,7 @@ class RenderOutputs {
     bool finish(std::string& error);
 
     // The files of the final screen (--raw, --png), each whole or not at all.
-    bool write_final_screen(const ScreenPixels& screen, std::string& error);
+    bool write_final_screen(const FrameView& screen, std::string& error);
 
   private:
     int open_video(std::string& error);
@@ -65,7 +67,7 @@ class RenderOutputs {
     OutputPlace raw_place_;
     OutputPlace png_place_;
     std::string failure_;
-    ScreenPixels screen_;
+    ScreenCopy screen_;
     std::vector<unsigned char> rgb_;
 };
 

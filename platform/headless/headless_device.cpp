@@ -56,9 +56,8 @@ class HeadlessDevice final : public Device {
 
 } // namespace
 
-std::unique_ptr<Device> open_headless_device(int width, int height, int& error) {
-    (void)width;
-    (void)height;
+std::unique_ptr<Device> open_headless_device(const FrameView& screen, int& error) {
+    (void)screen;
     error = 0;
     return std::make_unique<HeadlessDevice>();
 }

@@ -19,7 +19,7 @@ void use_headless_device(HeadlessScript script);
 
 // The headless device's opener, for a device that runs in front of it; it follows the script
 // last given to use_headless_device.
-std::unique_ptr<Device> open_headless_device(int width, int height, int& error);
+std::unique_ptr<Device> open_headless_device(const FrameView& screen, int& error);
 
 // Presents counted by the headless device since it was opened (for tests of the kernel).
 std::uint64_t headless_presents();

@@ -87,7 +87,7 @@ TEST_P(GuardRun, FinalScreenKeepsItsChecksum) {
     const HeadlessResult result = run_headless(run);
     ASSERT_TRUE(result.stopped);
     EXPECT_EQ(result.sweeps, scenario.generations);
-    EXPECT_EQ(hex(screen_checksum(result.width, result.height, result.pixels)),
+    EXPECT_EQ(hex(screen_checksum(result.screen.width, result.screen.height, result.screen.pixels)),
               hex(scenario.checksum));
 }
 

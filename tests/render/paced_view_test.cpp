@@ -29,7 +29,7 @@ TEST(PacedView, ComputesExactlyWhatAnUnpacedRunDoes) {
         const ca32k::HeadlessResult result = ca32k::run_headless(paced);
         EXPECT_TRUE(result.stopped);
         EXPECT_EQ(result.sweeps, expected.sweeps) << rate;
-        EXPECT_TRUE(result.pixels == expected.pixels) << "at " << rate << " generations a second";
+        EXPECT_TRUE(result.screen == expected.screen) << "at " << rate << " generations a second";
     }
 }
 
@@ -49,7 +49,7 @@ TEST(PacedView, HandsEachGenerationOverOnceInOrderAndCanStopAtOne) {
     EXPECT_TRUE(result.stopped);
     EXPECT_EQ(result.sweeps, 6u);
     EXPECT_EQ(result.exit_code, 0) << "the run loop ended as after Esc";
-    EXPECT_TRUE(result.pixels == ca32k::run_headless(run_with_keys("3:g", 6)).pixels);
+    EXPECT_TRUE(result.screen == ca32k::run_headless(run_with_keys("3:g", 6)).screen);
 }
 
 // A device whose user presses Pause after sweep 5 and then types while the run is held.
@@ -82,7 +82,7 @@ class PausingDevice final : public ca32k::Device {
     bool close_requested() const override { return false; }
 };
 
-std::unique_ptr<ca32k::Device> open_pausing_device(int, int, int& error) {
+std::unique_ptr<ca32k::Device> open_pausing_device(const ca32k::FrameView&, int& error) {
     error = 0;
     return std::make_unique<PausingDevice>();
 }
@@ -103,7 +103,7 @@ TEST(PacedView, PauseHoldsTheRunAndTheStepKeyLetsOneSweepThrough) {
         const ca32k::HeadlessResult result = ca32k::run_headless(run);
         EXPECT_EQ(pause_script.waits, c.waits) << "step mode " << c.step_mode;
         EXPECT_EQ(result.sweeps, 12u);
-        EXPECT_TRUE(result.pixels == ca32k::run_headless(run_with_keys("", 12)).pixels)
+        EXPECT_TRUE(result.screen == ca32k::run_headless(run_with_keys("", 12)).screen)
             << "a key typed during the pause reached the system";
         EXPECT_FALSE(ca32k::keyboard_paused());
     }

@@ -7,6 +7,7 @@
 #include "display/graphics_layer.h"
 #include "platform/device.h"
 #include "platform/headless/headless_device.h"
+#include "platform/screen_copy.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,14 +29,9 @@ inline bool enter_mode(int mode_choice, DeviceOpener device = nullptr) {
     return try_start_graphics() == 0;
 }
 
+// The screen's pixels, row by row from the top.
 inline std::vector<std::uint16_t> read_screen() {
-    std::vector<std::uint16_t> pixels;
-    for (int y = 0; y <= getmaxy(); ++y) {
-        for (int x = 0; x <= getmaxx(); ++x) {
-            pixels.push_back(getpixel32k(x, y));
-        }
-    }
-    return pixels;
+    return copy_of(screen_frame()).pixels;
 }
 
 // Sets one pixel to a full colour value through the kernel, as plot4 does.

@@ -238,7 +238,7 @@ TEST_F(PaceWait, AtFastPacesAShortHoldUpIsMadeUpAndALongOneIsNot) {
 }
 
 SleepingDevice* system_device = nullptr;
-std::unique_ptr<Device> open_sleeping_device(int, int, int& error) {
+std::unique_ptr<Device> open_sleeping_device(const FrameView&, int& error) {
     error = grOk;
     auto device = std::make_unique<SleepingDevice>();
     system_device = device.get();

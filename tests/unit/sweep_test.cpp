@@ -156,7 +156,7 @@ std::vector<std::uint16_t> final_screen(std::vector<std::string> arguments,
     run.arguments = std::move(arguments);
     run.keys = std::move(keys);
     run.generations = generations;
-    return run_headless(run).pixels;
+    return run_headless(run).screen.pixels;
 }
 
 TEST(TypeAhead, KeysWaitingAreTakenOnePerSweep) {
