@@ -25,14 +25,16 @@ namespace {
 
 // One generation: for each cell, row by row and each row from the left, fill_filter, apply_rules
 // and plot4, reaching the screen through `Access`. Flattened, so that the compiler sees the
-// whole of a cell's work in one loop and keeps what it reads of the globals in registers.
+// whole of a cell's work in one loop and keeps what it reads of the globals in registers; its
+// start on a cache line, so that its speed does not move with the code laid out before it (a
+// few percent either way).
 //
 // The fast sweep (NearScreenAccess) runs only where within_reach and unlimited_colours hold:
 // no coordinate wraps, the kernel's range tests are left out, and the compiler is told that the
 // colour limit cannot apply (no colour the rule builds is above 0x7FFF).
 template <typename Access>
-[[gnu::flatten, gnu::noinline]] void sweep(int xs, int ys, std::int16_t xlen, std::int16_t ylen,
-                                           FILTER* filter) {
+[[gnu::flatten, gnu::noinline, gnu::aligned(64)]] void sweep(int xs, int ys, std::int16_t xlen,
+                                                             std::int16_t ylen, FILTER* filter) {
     using Coordinate = typename Access::Coordinate;
     constexpr bool fast = std::is_same_v<Access, NearScreenAccess>;
     for (int y = 0; y <= ylen; ++y) {
