@@ -59,13 +59,14 @@ SweepFunction engine_for_this_cpu() {
 // The windows whose mirror images and exceptions the row engine's rows are built for (see
 // row_kernel.h): the run loop's windows, for every factor from 0 up to the one that leaves 17
 // columns, on a screen whose size plot4's mirror lines match.
-bool covers(int xs, int ys, int xc, int yc) {
+bool covers(const Window& w) {
     const int width = getmaxx() + 1;
     const int height = getmaxy() + 1;
-    const int cells = xc - xs; // in each row, besides column xc
+    const int cells = w.xc - w.xs; // in each row, besides column xc
     return maxcolors >= kHighestColor && maxx == width - 1 && maxy == height - 1 && maxx % 2 == 1 &&
-           maxy % 2 == 1 && xc == maxx / 2 + 1 && yc == maxy / 2 + 1 && xs >= 0 && ys >= 0 &&
-           ys <= yc && cells >= row_engine::kMinimumCells && cells <= row_engine::kMaximumCells;
+           maxy % 2 == 1 && w.xc == maxx / 2 + 1 && w.yc == maxy / 2 + 1 && w.xs >= 0 &&
+           w.ys >= 0 && w.ys <= w.yc && cells >= row_engine::kMinimumCells &&
+           cells <= row_engine::kMaximumCells;
 }
 
 } // namespace
@@ -74,12 +75,12 @@ bool row_engine_available() {
     return engine_for_this_cpu() != nullptr;
 }
 
-bool row_engine_sweep(int xs, int ys, int xc, int yc) {
+bool row_engine_sweep(const Window& window) {
     const SweepFunction engine = engine_for_this_cpu();
-    if (engine == nullptr || reference_sweep_forced() || !covers(xs, ys, xc, yc)) {
+    if (engine == nullptr || reference_sweep_forced() || !covers(window)) {
         return false;
     }
-    engine(RowWindow{xs, ys, xc, yc, maxx, maxy}, grayscale != 0);
+    engine(RowWindow{window.xs, window.ys, window.xc, window.yc, maxx, maxy}, grayscale != 0);
     return true;
 }
 
@@ -89,7 +90,7 @@ bool row_engine_available() {
     return false;
 }
 
-bool row_engine_sweep(int /*xs*/, int /*ys*/, int /*xc*/, int /*yc*/) {
+bool row_engine_sweep(const Window& /*window*/) {
     return false;
 }
 

@@ -30,10 +30,9 @@ int draw_color() {
 } // namespace
 
 void seed_screen(int xs, int ys, int xc, int yc) {
-    const auto xlen = static_cast<std::int16_t>(xc - xs);
-    const auto ylen = static_cast<std::int16_t>(yc - ys);
-    for (int y = 0; y <= ylen; ++y) {
-        for (int x = 0; x <= xlen; ++x) {
+    const Window window{xs, ys, xc, yc};
+    for (int y = 0; y <= window.ylen(); ++y) {
+        for (int x = 0; x <= window.xlen(); ++x) {
             const int color = draw_color();
             plot4(static_cast<std::int16_t>(xs + x), static_cast<std::int16_t>(ys + y), color);
         }

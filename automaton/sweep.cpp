@@ -6,6 +6,7 @@
 #include "display/graphics_layer.h"
 #include "display/mirrored_plot.h"
 #include "platform/keyboard.h"
+#include "platform/sweep_count.h"
 #include "system/globals.h"
 
 #include <cstdint>
@@ -24,14 +25,16 @@ namespace {
 
 // One generation: for each cell, row by row and each row from the left, fill_filter, apply_rules
 // and plot4, reaching the screen through `Access`. Flattened, so that the compiler sees the
-// whole of a cell's work in one loop and keeps what it reads of the globals in registers.
+// whole of a cell's work in one loop and keeps what it reads of the globals in registers; its
+// start on a cache line, so that its speed does not move with the code laid out before it (a
+// few percent either way).
 //
 // The fast sweep (NearScreenAccess) runs only where within_reach and unlimited_colours hold:
 // no coordinate wraps, the kernel's range tests are left out, and the compiler is told that the
 // colour limit cannot apply (no colour the rule builds is above 0x7FFF).
 template <typename Access>
-[[gnu::flatten, gnu::noinline]] void sweep(int xs, int ys, std::int16_t xlen, std::int16_t ylen,
-                                           FILTER* filter) {
+[[gnu::flatten, gnu::noinline, gnu::aligned(64)]] void sweep(int xs, int ys, std::int16_t xlen,
+                                                             std::int16_t ylen, FILTER* filter) {
     using Coordinate = typename Access::Coordinate;
     constexpr bool fast = std::is_same_v<Access, NearScreenAccess>;
     for (int y = 0; y <= ylen; ++y) {
@@ -51,12 +54,12 @@ template <typename Access>
 // Whether a sweep of the window may leave out the kernel's range tests: every cell and its
 // three mirror images on the screen, so every read lies at most one step off it, in the
 // border. Any window the run loop computes, for every factor from 0 up, passes.
-bool within_reach(int xs, int ys, int xc, int yc) {
+bool within_reach(const Window& w) {
     const int width = getmaxx() + 1;
     const int height = getmaxy() + 1;
     // xs <= xc and ys <= yc: the cells run from xs to xc without the 16-bit wrap of xc - xs.
-    return xs >= 0 && xs <= xc && xc < width && maxx - xc >= 0 && maxx - xs < width && ys >= 0 &&
-           ys <= yc && yc < height && maxy - yc >= 0 && maxy - ys < height;
+    return w.xs >= 0 && w.xs <= w.xc && w.xc < width && maxx - w.xc >= 0 && maxx - w.xs < width &&
+           w.ys >= 0 && w.ys <= w.yc && w.yc < height && maxy - w.yc >= 0 && maxy - w.ys < height;
 }
 
 // Whether no colour the rule builds (at most 0x7FFF) can be above the limit, as in every mode.
@@ -77,16 +80,16 @@ int getkey() {
 }
 
 int do_ca(int xs, int ys, int xc, int yc, FILTER* filter) {
-    const auto xlen = static_cast<std::int16_t>(xc - xs);
-    const auto ylen = static_cast<std::int16_t>(yc - ys);
+    const Window window{xs, ys, xc, yc};
     for (;;) {
-        if (row_engine_sweep(xs, ys, xc, yc)) {
+        if (row_engine_sweep(window)) {
             // the same generation, a row at a time
-        } else if (within_reach(xs, ys, xc, yc) && unlimited_colours()) {
-            sweep<NearScreenAccess>(xs, ys, xlen, ylen, filter);
+        } else if (within_reach(window) && unlimited_colours()) {
+            sweep<NearScreenAccess>(xs, ys, window.xlen(), window.ylen(), filter);
         } else {
-            sweep<CheckedAccess>(xs, ys, xlen, ylen, filter);
+            sweep<CheckedAccess>(xs, ys, window.xlen(), window.ylen(), filter);
         }
+        count_sweep();
         const int key = getkey();
         if (key != 0) {
             return key;

@@ -1,27 +1,17 @@
 #include "bench/bench_screen.h"
 
-#include "control/main.h"
 #include "control/run_loop.h"
-#include "platform/headless/headless_device.h"
-#include "platform/keyboard.h"
-#include "platform/process.h"
 #include "system/globals.h"
+#include "tests/support/headless_screen.h"
 
 namespace ca32k::bench {
 
 Window open_screen(int mode_choice, bool grey, float window_factor) {
-    reset_globals();
-    set_exit_handler(throw_process_exit);
-    vmode = static_cast<std::int16_t>(mode_choice);
+    testing::enter_mode(mode_choice);
     grayscale = grey ? 1 : 0;
     windowscale = window_factor;
-    use_headless_device(HeadlessScript{});
-    keyboard_clear();
-    start_graphics();
     begin_run(1);
-    Window window;
-    compute_window(&window.xs, &window.ys, &window.xc, &window.yc);
-    return window;
+    return compute_window();
 }
 
 void set_rate_counters(benchmark::State& state, double units, const char* ns_name,

@@ -2,19 +2,11 @@
 // device, and the window the run loop would sweep.
 #pragma once
 
+#include "automaton/window.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-
 namespace ca32k::bench {
-
-struct Window {
-    int xs = 0;
-    int ys = 0;
-    int xc = 0;
-    int yc = 0;
-    std::int64_t cells() const { return static_cast<std::int64_t>(xc - xs + 1) * (yc - ys + 1); }
-};
 
 // Enters the mode of menu choice 1-3 (320x200, 640x480, 800x600) in the given rendering,
 // seeds the generator with 1, settles the window factor and returns the window.

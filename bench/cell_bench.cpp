@@ -19,11 +19,11 @@ constexpr int kCellsPerIteration = 4096;
 // The 320x200 screen after a few sweeps of a seeded pattern.
 Window evolved_screen(bool grey) {
     const Window window = open_screen(1, grey);
-    seed_screen(window.xs, window.ys, window.xc, window.yc);
+    seed_screen(window);
     FILTER filter{};
     for (int sweep = 0; sweep < 10; ++sweep) {
         keyboard_push(0x2D78);
-        do_ca(window.xs, window.ys, window.xc, window.yc, &filter);
+        do_ca(window, &filter);
     }
     return window;
 }

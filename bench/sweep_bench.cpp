@@ -23,11 +23,11 @@ void sweep_seeded_window(benchmark::State& state, const Window& window, bool eng
         return;
     }
     force_reference_sweep(!engine);
-    seed_screen(window.xs, window.ys, window.xc, window.yc);
+    seed_screen(window);
     FILTER filter{};
     for (auto _ : state) {
         keyboard_push(kAnyKey);
-        benchmark::DoNotOptimize(do_ca(window.xs, window.ys, window.xc, window.yc, &filter));
+        benchmark::DoNotOptimize(do_ca(window, &filter));
     }
     set_rate_counters(state, static_cast<double>(window.cells()), "ns_per_cell", "cells_per_s");
     force_reference_sweep(false);
@@ -53,7 +53,7 @@ BENCHMARK(BM_SweepLargestFactor)->ArgNames({"grey", "engine"})->ArgsProduct({{0,
 void BM_Seeding(benchmark::State& state) {
     const Window window = open_screen(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
-        seed_screen(window.xs, window.ys, window.xc, window.yc);
+        seed_screen(window);
     }
     set_rate_counters(state, static_cast<double>(window.cells()), "ns_per_cell", "cells_per_s");
 }

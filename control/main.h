@@ -11,4 +11,8 @@ namespace ca32k {
 // The start-up steps after the command line: init_graphics, then maxcolors, maxx, maxy.
 void start_graphics();
 
+// The same for a tool that runs the system in this process, through try_init_graphics: 0 with
+// graphics mode on and the extent recorded, else the exit code the program would end with.
+int try_start_graphics();
+
 } // namespace ca32k

@@ -6,7 +6,6 @@
 #include "automaton/sweep.h"
 #include "display/graphics_layer.h"
 #include "platform/bit_cast.h"
-#include "platform/process.h"
 #include "system/globals.h"
 
 #include <cmath>
@@ -26,12 +25,14 @@ void settle_windowscale() {
     }
 }
 
-void compute_window(int* xs, int* ys, int* xc, int* yc) {
-    *xc = maxx / 2 + 1;
-    *yc = maxy / 2 + 1;
+Window compute_window() {
+    Window window;
+    window.xc = maxx / 2 + 1;
+    window.yc = maxy / 2 + 1;
     // The product is formed in double precision: rounding it to single would move the edge.
-    *xs = static_cast<std::int16_t>(std::trunc(*xc * static_cast<double>(windowscale)));
-    *ys = static_cast<std::int16_t>(std::trunc(*yc * static_cast<double>(windowscale)));
+    window.xs = static_cast<std::int16_t>(std::trunc(window.xc * static_cast<double>(windowscale)));
+    window.ys = static_cast<std::int16_t>(std::trunc(window.yc * static_cast<double>(windowscale)));
+    return window;
 }
 
 void begin_run(int rseed) {
@@ -39,26 +40,26 @@ void begin_run(int rseed) {
     settle_windowscale();
 }
 
-void run_loop(int rseed) {
-    FILTER filter{};
-    int xs = 0;
-    int ys = 0;
-    int xc = 0;
-    int yc = 0;
-    begin_run(rseed);
-    for (;;) {
-        compute_window(&xs, &ys, &xc, &yc);
-        seed_screen(xs, ys, xc, yc);
-        const int key = do_ca(xs, ys, xc, yc, &filter);
-        if (key == kEscKeyCode) {
-            break;
-        }
-        if (key == 'g' || key == 'G') {
-            grayscale = grayscale == 0 ? 1 : 0;
-        }
+bool after_turn(int key) {
+    if (key == kEscKeyCode) {
+        return false;
     }
+    if (key == 'g' || key == 'G') {
+        grayscale = grayscale == 0 ? 1 : 0;
+    }
+    return true;
+}
+
+int run_loop(int rseed) {
+    FILTER filter{};
+    begin_run(rseed);
+    // maxx, maxy and windowscale stay as they are from here on: every turn has this window.
+    const Window window = compute_window();
+    do {
+        seed_screen(window);
+    } while (after_turn(do_ca(window, &filter)));
     restorecrtmode();
-    exit_process(0);
+    return 0;
 }
 
 } // namespace ca32k

@@ -1,5 +1,8 @@
-// The run loop: seeds once, then paints and sweeps pattern after pattern until Esc.
+// The run loop: seeds once, then paints and sweeps pattern after pattern until Esc. Its steps
+// are callable one by one, for tools that run the system in this process.
 #pragma once
+
+#include "automaton/window.h"
 
 namespace ca32k {
 
@@ -10,12 +13,19 @@ constexpr int kEscKeyCode = 27;
 void settle_windowscale();
 
 // The window for the settled factor: from (xs, ys) to one past the screen centre (xc, yc).
-void compute_window(int* xs, int* ys, int* xc, int* yc);
+Window compute_window();
 
 // The steps before the first turn: srand(rseed), then settle_windowscale().
 void begin_run(int rseed);
 
-// Runs turns until Esc, then restores the text screen and ends the process with 0.
-[[noreturn]] void run_loop(int rseed);
+// What the key that ended a turn's sweeps does: Esc ends the run (false); G or g flips
+// grayscale; every key but Esc leads to a new turn (true).
+bool after_turn(int key);
+
+// begin_run and the window, computed once; then turns until Esc (or a stop request,
+// platform/keyboard.h, which the key poll reads as Esc): each paints the window with a new
+// pattern (seed_screen) and sweeps it until a key comes (do_ca), with the run's one FILTER, and
+// after_turn takes the key. Then back to the text screen: returns 0, the exit code after Esc.
+int run_loop(int rseed);
 
 } // namespace ca32k

@@ -12,12 +12,12 @@ void end_on_page(int code) {
     ca32k::page::end_program(code);
 }
 
-std::unique_ptr<ca32k::Device> open_paced_web_device(int width, int height, int& error) {
+std::unique_ptr<ca32k::Device> open_paced_web_device(const ca32k::FrameView& screen, int& error) {
     if (!ca32k::set_pace_from_environment()) {
         error = ca32k::grError;
         return nullptr;
     }
-    return ca32k::open_web_device(width, height, error);
+    return ca32k::open_web_device(screen, error);
 }
 } // namespace
 

@@ -18,7 +18,7 @@ namespace {
 
 using ca32k::fuzz::check;
 
-constexpr int kDriverModes[8] = {0, 0, 0, 0, 0, 0, 3, 4};
+constexpr int kModeChoices[8] = {1, 1, 1, 1, 1, 1, 2, 3};
 constexpr float kFactors[] = {0.0F, 0.5F, 0.9F, 0.999F, 2.5F, 0.25F, 0.75F, 0.8F};
 
 } // namespace
@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tile.push_back(0);
     }
 
-    ca32k::testing::enter_mode(kDriverModes[data[0] & 7]);
+    ca32k::testing::enter_mode(kModeChoices[data[0] & 7]);
     ca32k::grayscale = grey ? 1 : 0;
-    const ca32k::testing::Window window = ca32k::testing::run_loop_window(factor);
+    const ca32k::Window window = ca32k::testing::run_loop_window(factor);
     const int tile_rows = static_cast<int>((tile.size() + tile_width - 1) / tile_width);
     for (int y = 0; y <= ca32k::getmaxy(); ++y) {
         for (int x = 0; x <= ca32k::getmaxx(); ++x) {

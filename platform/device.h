@@ -1,7 +1,9 @@
-// A device shows the framebuffer and brings keystrokes in: a window, a terminal, a web page or
+// A device shows the screen and brings keystrokes in: a window, a terminal, a web page or
 // nothing at all (headless). The graphics kernel opens one in initgraph and closes it in
 // restorecrtmode; the keyboard service asks it for keystrokes at every key poll.
 #pragma once
+
+#include "platform/frame_view.h"
 
 #include <chrono>
 #include <memory>
@@ -14,7 +16,7 @@ class Device {
   public:
     virtual ~Device() = default;
 
-    // Called at every key poll (once per sweep): present the framebuffer if a display refresh
+    // Called at every key poll (once per sweep): present the screen if a display refresh
     // has passed since the last present, and move waiting keystrokes into the keyboard buffer
     // without blocking.
     virtual void poll() = 0;
@@ -34,9 +36,11 @@ class Device {
     virtual bool close_requested() const = 0;
 };
 
-// Opens a device for a screen of the given size. On failure returns null and sets `error` to
-// the graphics error code for initgraph (grNotDetected, grInvalidMode, ...).
-using DeviceOpener = std::unique_ptr<Device> (*)(int width, int height, int& error);
+// Opens a device for the screen of the mode being entered, handed over as the one view of the
+// framebuffer the device reads (platform/frame_view.h), valid until the device is closed. On
+// failure returns null and sets `error` to the graphics error code for initgraph
+// (grNotDetected, grInvalidMode, ...).
+using DeviceOpener = std::unique_ptr<Device> (*)(const FrameView& screen, int& error);
 
 // Which device initgraph opens. Set by the program's entry point or a tool; unset, initgraph
 // fails with grNotDetected.

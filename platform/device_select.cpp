@@ -18,23 +18,21 @@ namespace ca32k {
 
 namespace {
 
-std::unique_ptr<Device> open_sdl(int width, int height, int& error) {
+std::unique_ptr<Device> open_sdl(const FrameView& screen, int& error) {
 #ifdef CA32K_WITH_SDL
-    return open_sdl_device(width, height, error);
+    return open_sdl_device(screen, error);
 #else
-    (void)width;
-    (void)height;
+    (void)screen;
     error = grNotDetected;
     return nullptr;
 #endif
 }
 
-std::unique_ptr<Device> open_terminal(int width, int height, int& error) {
+std::unique_ptr<Device> open_terminal(const FrameView& screen, int& error) {
 #ifdef CA32K_WITH_TERMINAL
-    return open_terminal_device(width, height, error);
+    return open_terminal_device(screen, error);
 #else
-    (void)width;
-    (void)height;
+    (void)screen;
     error = grNotDetected;
     return nullptr;
 #endif
@@ -58,14 +56,14 @@ bool terminal_present() {
 
 } // namespace
 
-std::unique_ptr<Device> open_display_device(int width, int height, int& error) {
+std::unique_ptr<Device> open_display_device(const FrameView& screen, int& error) {
     const char* setting = std::getenv("CA32K_DEVICE");
     const std::string_view choice = setting != nullptr ? setting : "auto";
     if (choice == "sdl") {
-        return open_sdl(width, height, error);
+        return open_sdl(screen, error);
     }
     if (choice == "terminal") {
-        return open_terminal(width, height, error);
+        return open_terminal(screen, error);
     }
     if (choice != "auto" && !choice.empty()) {
         std::fprintf(stderr, "ca32k: CA32K_DEVICE=%s is not one of auto, sdl, terminal\n", setting);
@@ -73,21 +71,21 @@ std::unique_ptr<Device> open_display_device(int width, int height, int& error) {
         return nullptr;
     }
     if (display_present()) {
-        return open_sdl(width, height, error);
+        return open_sdl(screen, error);
     }
     if (terminal_present()) {
-        return open_terminal(width, height, error);
+        return open_terminal(screen, error);
     }
     error = grNotDetected;
     return nullptr;
 }
 
-std::unique_ptr<Device> open_paced_display_device(int width, int height, int& error) {
+std::unique_ptr<Device> open_paced_display_device(const FrameView& screen, int& error) {
     if (!set_pace_from_environment()) {
         error = grError;
         return nullptr;
     }
-    return open_display_device(width, height, error);
+    return open_display_device(screen, error);
 }
 
 } // namespace ca32k

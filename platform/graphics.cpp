@@ -4,6 +4,7 @@
 #include "platform/driver_image.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
+#include "platform/sweep_count.h"
 #include "platform/sweep_setting.h"
 
 #include <cstring>
@@ -37,6 +38,10 @@ std::string message_buffer;
 constexpr ModeSize kModeSizes[kDriverModeCount] = {
     {320, 200}, {640, 350}, {640, 400}, {640, 480}, {800, 600}};
 
+FrameView frame_of_size(ModeSize size) {
+    return {size.width, size.height, kernel::kStride, kernel::pixel_address(0, 0)};
+}
+
 void clear_screen() {
     std::memset(kernel::framebuffer, 0, sizeof kernel::framebuffer);
 }
@@ -58,9 +63,10 @@ int start_driver(int mode) {
         return grError; // a bad setting, named by read_sweep_setting: no hardware is missing
     }
     keyboard_clear();
+    reset_sweep_count();
     int error = grNotDetected;
     if (device_opener != nullptr) {
-        device = device_opener(size.width, size.height, error);
+        device = device_opener(frame_of_size(size), error);
     }
     if (device == nullptr) {
         return error;
@@ -197,6 +203,10 @@ const char* grapherrormsg(int code) {
 void restorecrtmode() {
     device.reset();
     current_mode = -1;
+}
+
+FrameView screen_frame() {
+    return frame_of_size({kernel::width, kernel::height});
 }
 
 bool in_graphics_mode() {

@@ -5,6 +5,8 @@
 // the framebuffer: no device is involved until a key poll asks it to present.
 #pragma once
 
+#include "platform/frame_view.h"
+
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -162,10 +164,11 @@ inline unsigned getpixel(int x, int y) {
     return getpixel32k(x, y) & 0xFFu;
 }
 
-// A whole row of the current mode, for devices that show the screen.
-inline const std::uint16_t* framebuffer_row(int y) {
-    return kernel::pixel_address(0, y);
-}
+// The screen of the current mode as the frame contract has it (platform/frame_view.h): what a
+// device is handed when it opens, and what a tool reads the screen through. After
+// restorecrtmode it still shows the last mode's screen, which the framebuffer keeps until the
+// next initgraph.
+FrameView screen_frame();
 
 // A row of the framebuffer with its border, for a caller that computes the sweep a row at a
 // time (the row engine): element x is the pixel at column x, for x from -1 to the width (the

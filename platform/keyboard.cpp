@@ -13,12 +13,18 @@ int count = 0;
 std::uint64_t polls = 0;
 bool paused = false;
 bool step_mode = false;
+bool stopping = false;
 
 constexpr std::uint16_t kEscKeystroke = 0x011B;
 
 bool device_wants_close() {
     const Device* device = current_device();
     return device != nullptr && device->close_requested();
+}
+
+// What the next poll reads as Esc, whatever is typed.
+bool run_ends_here() {
+    return stopping || device_wants_close();
 }
 
 bool step_key_waiting() {
@@ -36,7 +42,7 @@ void hold_while_paused(Device& device) {
     if (!paused) {
         return;
     }
-    while (paused && !device_wants_close()) {
+    while (paused && !run_ends_here()) {
         const bool step = step_mode && step_key_waiting();
         count = 0;
         if (step) {
@@ -70,6 +76,7 @@ void keyboard_clear() {
     polls = 0;
     paused = false;
     step_mode = false;
+    stopping = false;
 }
 
 void keyboard_pause_pressed() {
@@ -83,22 +90,31 @@ void keyboard_set_step_mode(bool on) {
     step_mode = on;
 }
 
+void request_stop() {
+    stopping = true;
+}
+bool stop_requested() {
+    return stopping;
+}
+
 std::uint64_t key_polls() {
     return polls;
 }
 
-// A close request (a window's close button, a signal) reads as Esc, ahead of anything typed,
-// so the program ends at the next poll as it does for Esc.
+// A close request (a window's close button, a signal) and a stop request read as Esc, ahead of
+// anything typed, so the program ends at the next poll as it does for Esc.
 int bioskey(int command) {
     Device* device = current_device();
     if (command == 1) {
         ++polls;
         if (device != nullptr) {
             device->poll();
-            current_pace().hold(*device);
-            hold_while_paused(*device);
+            if (!stopping) {
+                current_pace().hold(*device);
+                hold_while_paused(*device);
+            }
         }
-        if (device_wants_close()) {
+        if (run_ends_here()) {
             return kEscKeystroke;
         }
         if (count == 0) {
@@ -107,10 +123,10 @@ int bioskey(int command) {
         return buffer[head] == 0 ? -1 : buffer[head];
     }
     if (command == 0) {
-        while (count == 0 && !device_wants_close() && device != nullptr) {
+        while (count == 0 && !run_ends_here() && device != nullptr) {
             device->wait_for_key();
         }
-        if (device_wants_close() || count == 0) {
+        if (run_ends_here() || count == 0) {
             return kEscKeystroke;
         }
         const std::uint16_t keystroke = buffer[head];

@@ -12,6 +12,8 @@ constexpr int kKeyboardBufferSize = 15;
 // 0: remove and return the next keystroke, waiting for one if none is waiting.
 // Every call with 1 is a key poll: the open device presents and delivers its keystrokes, and
 // the pace (platform/pace.h) holds the program there until the next generation is due.
+// A close request (a window's close button, a signal) and a stop request read as Esc there,
+// ahead of anything typed.
 int bioskey(int command);
 
 // Devices put keystrokes in here. A keystroke arriving when the buffer is full is dropped
@@ -31,7 +33,16 @@ bool keyboard_paused();
 // turns it off; a device that wants it turns it on when it opens.
 void keyboard_set_step_mode(bool on);
 
-// How many key polls (bioskey(1) calls) have happened since the last initgraph.
+// A stop request, for tools and devices that end a run of the system in this process: the key
+// poll that comes next (or the one in progress, once the device's poll has returned) reads Esc,
+// ahead of anything typed, without holding for the pace or Pause, so the run loop ends as after
+// Esc and returns. The system itself never asks for one. keyboard_clear (so every initgraph)
+// withdraws it.
+void request_stop();
+bool stop_requested();
+
+// How many key polls (bioskey(1) calls) have happened since the last initgraph. The generation
+// on the screen is the sweep count's (platform/sweep_count.h), not this.
 std::uint64_t key_polls();
 
 } // namespace ca32k

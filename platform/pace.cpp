@@ -92,7 +92,8 @@ void Pace::restart() {
 }
 
 bool Pace::wait_is_over(const Device& device) const {
-    return keyboard_waiting() > 0 || keyboard_paused() || device.close_requested();
+    return keyboard_waiting() > 0 || keyboard_paused() || device.close_requested() ||
+           stop_requested();
 }
 
 void Pace::hold(Device& device) {

@@ -38,8 +38,8 @@ class Pace {
 
     // At the key poll after a sweep, once the device has been polled: sleeps in the device
     // until the next generation is due, one period after the last one was, or not at all when
-    // the sweeps have fallen behind (no burst to catch up). A waiting keystroke, Pause or a
-    // close request ends the wait at once, and the pace then counts afresh from that moment.
+    // the sweeps have fallen behind (no burst to catch up). A waiting keystroke, Pause, a close
+    // or a stop request ends the wait at once, and the pace then counts afresh from that moment.
     void hold(Device& device);
 
     // The pace counts afresh from now: the next generation is due one period later.

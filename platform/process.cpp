@@ -18,10 +18,6 @@ void set_exit_handler(ExitHandler handler) {
     exit_handler = handler != nullptr ? handler : exit_normally;
 }
 
-void throw_process_exit(int code) {
-    throw ProcessExit{code};
-}
-
 void exit_process(int code) {
     if (in_graphics_mode()) {
         restorecrtmode(); // a device left open could leave a terminal or a window behind

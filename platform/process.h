@@ -7,14 +7,10 @@ namespace ca32k {
 // changed), output is flushed, and the installed exit handler runs. It never returns.
 [[noreturn]] void exit_process(int code);
 
-// The default handler calls std::exit. Tools and tests that run the system in-process
-// install one that throws ProcessExit, so the run can be examined after it ends.
+// The default handler calls std::exit; a host that ends a program its own way (the web page)
+// installs another, which must not return either. Tools and tests that run the system in this
+// process do not go through here: they use the run loop's result and try_start_graphics.
 using ExitHandler = void (*)(int code);
 void set_exit_handler(ExitHandler handler);
-
-struct ProcessExit {
-    int code;
-};
-[[noreturn]] void throw_process_exit(int code);
 
 } // namespace ca32k

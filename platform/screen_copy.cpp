@@ -1,18 +1,24 @@
 #include "platform/screen_copy.h"
 
-#include "platform/graphics.h"
-
-#include <cstring>
+#include <algorithm>
 
 namespace ca32k {
 
-void copy_screen(int width, int height, std::vector<std::uint16_t>& into) {
-    const std::size_t row_pixels = static_cast<std::size_t>(width);
-    into.resize(row_pixels * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(&into[static_cast<std::size_t>(y) * row_pixels], framebuffer_row(y),
-                    row_pixels * sizeof(std::uint16_t));
+void copy_screen(const FrameView& screen, ScreenCopy& into) {
+    const std::size_t row_pixels = static_cast<std::size_t>(screen.width);
+    into.width = screen.width;
+    into.height = screen.height;
+    into.pixels.resize(row_pixels * static_cast<std::size_t>(screen.height));
+    auto out = into.pixels.begin();
+    for (int y = 0; y < screen.height; ++y) {
+        out = std::copy_n(screen.row(y), row_pixels, out);
     }
+}
+
+ScreenCopy copy_of(const FrameView& screen) {
+    ScreenCopy copy;
+    copy_screen(screen, copy);
+    return copy;
 }
 
 } // namespace ca32k

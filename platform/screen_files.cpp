@@ -1,6 +1,6 @@
 #include "platform/screen_files.h"
 
-#include "platform/graphics.h"
+#include "platform/rgb888.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -56,28 +56,20 @@ void flush_nothing(png_structp) {}
 
 } // namespace
 
-void read_screen(int& width, int& height, std::vector<std::uint16_t>& pixels) {
-    width = kernel::width;
-    height = kernel::height;
-    pixels.clear();
-    pixels.reserve(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const std::uint16_t* row = framebuffer_row(y);
-        pixels.insert(pixels.end(), row, row + width);
-    }
-}
-
-std::vector<unsigned char> raw_screen_bytes(const Screen& screen) {
+std::vector<unsigned char> raw_screen_bytes(const FrameView& screen) {
     std::vector<unsigned char> bytes;
-    bytes.reserve(screen.pixels->size() * 2);
-    for (const std::uint16_t value : *screen.pixels) {
-        bytes.push_back(static_cast<unsigned char>(value & 0xFF));
-        bytes.push_back(static_cast<unsigned char>(value >> 8));
+    bytes.reserve(static_cast<std::size_t>(screen.width) * screen.height * 2);
+    for (int y = 0; y < screen.height; ++y) {
+        const std::uint16_t* row = screen.row(y);
+        for (int x = 0; x < screen.width; ++x) {
+            bytes.push_back(static_cast<unsigned char>(row[x] & 0xFF));
+            bytes.push_back(static_cast<unsigned char>(row[x] >> 8));
+        }
     }
     return bytes;
 }
 
-bool encode_png_screen(const Screen& screen, std::vector<unsigned char>& bytes,
+bool encode_png_screen(const FrameView& screen, std::vector<unsigned char>& bytes,
                        std::string& error) {
     bytes.clear();
     PngBuffer buffer{&bytes};
@@ -100,13 +92,12 @@ bool encode_png_screen(const Screen& screen, std::vector<unsigned char>& bytes,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < screen.height; ++y) {
-        const std::uint16_t* source =
-            screen.pixels->data() + static_cast<std::size_t>(y) * screen.width;
+        const std::uint16_t* source = screen.row(y);
         for (int x = 0; x < screen.width; ++x) {
-            const std::uint16_t value = source[x];
-            row[3 * x + 0] = widen_channel(value >> 10);
-            row[3 * x + 1] = widen_channel(value >> 5);
-            row[3 * x + 2] = widen_channel(value);
+            const Rgb888 c = widen_color(source[x]);
+            row[3 * x + 0] = c.red;
+            row[3 * x + 1] = c.green;
+            row[3 * x + 2] = c.blue;
         }
         png_write_row(png, row.data());
     }
@@ -115,11 +106,11 @@ bool encode_png_screen(const Screen& screen, std::vector<unsigned char>& bytes,
     return true;
 }
 
-bool write_raw_screen(const std::string& path, const Screen& screen, std::string& error) {
+bool write_raw_screen(const std::string& path, const FrameView& screen, std::string& error) {
     return write_file(path, raw_screen_bytes(screen), error);
 }
 
-bool write_png_screen(const std::string& path, const Screen& screen, std::string& error) {
+bool write_png_screen(const std::string& path, const FrameView& screen, std::string& error) {
     std::vector<unsigned char> bytes;
     if (!encode_png_screen(screen, bytes, error)) {
         error = "cannot write " + path + ": " + error;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
-#include <vector>
 
 namespace ca32k {
 
@@ -15,11 +14,7 @@ namespace {
 constexpr int kLargestNumber = 9999;
 }
 
-bool save_screenshot() {
-    Screen screen;
-    std::vector<std::uint16_t> pixels;
-    read_screen(screen.width, screen.height, pixels);
-    screen.pixels = &pixels;
+bool save_screenshot(const FrameView& screen) {
     for (int number = 1; number <= kLargestNumber; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "ca32k-%04d.png", number);

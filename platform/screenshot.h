@@ -3,9 +3,12 @@
 // standard error names it.
 #pragma once
 
+#include "platform/frame_view.h"
+
 namespace ca32k {
 
-// Returns false (after a line on standard error) when no file could be written.
-bool save_screenshot();
+// Saves `screen` (the device's view of it, read on the sweep's thread). Returns false (after a
+// line on standard error) when no file could be written.
+bool save_screenshot(const FrameView& screen);
 
 } // namespace ca32k

@@ -4,8 +4,8 @@
 // output_file.h) and then renamed; one that fails half-way is removed.
 #pragma once
 
+#include "platform/frame_view.h"
 #include "tools/output_file.h"
-#include "tools/scaled_screen.h"
 
 #include <cstdint>
 #include <string>
@@ -24,7 +24,7 @@ class FrameDirectory {
     // else named like a frame is an error either way.
     bool open(const std::string& directory, bool replace, std::string& error);
 
-    bool write(std::uint64_t index, const ScreenPixels& screen, std::string& error);
+    bool write(std::uint64_t index, const FrameView& screen, std::string& error);
 
   private:
     bool create_and_lock(const std::string& directory, std::string& error);

@@ -1,6 +1,7 @@
 #include "tools/generation_device.h"
 
 #include "platform/keyboard.h"
+#include "platform/sweep_count.h"
 
 #include <utility>
 
@@ -12,6 +13,7 @@ using Clock = std::chrono::steady_clock;
 
 GenerationDeviceSettings settings;
 std::chrono::nanoseconds time_inside{0};
+Clock::time_point closing_began{};
 
 class GenerationDevice final : public Device {
   public:
@@ -22,12 +24,15 @@ class GenerationDevice final : public Device {
         }
     }
 
-    ~GenerationDevice() override { keyboard_set_step_mode(false); }
+    ~GenerationDevice() override {
+        closing_began = Clock::now();
+        keyboard_set_step_mode(false);
+    }
 
     void poll() override {
         const Clock::time_point entered = Clock::now();
         if (settings.at_generation) {
-            settings.at_generation(key_polls());
+            settings.at_generation(sweeps_done());
         }
         shown_on_->poll();
         time_inside += Clock::now() - entered;
@@ -45,8 +50,8 @@ class GenerationDevice final : public Device {
     std::unique_ptr<Device> shown_on_;
 };
 
-std::unique_ptr<Device> open_generation_device(int width, int height, int& error) {
-    std::unique_ptr<Device> shown_on = settings.shown_on(width, height, error);
+std::unique_ptr<Device> open_generation_device(const FrameView& screen, int& error) {
+    std::unique_ptr<Device> shown_on = settings.shown_on(screen, error);
     if (shown_on == nullptr) {
         return nullptr;
     }
@@ -62,6 +67,10 @@ void use_generation_device(GenerationDeviceSettings new_settings) {
 
 std::chrono::nanoseconds generation_device_time() {
     return time_inside;
+}
+
+std::chrono::steady_clock::time_point generation_device_closed() {
+    return closing_began;
 }
 
 } // namespace ca32k

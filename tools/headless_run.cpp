@@ -7,46 +7,19 @@
 #include "display/graphics_layer.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
-#include "platform/process.h"
 #include "platform/run_title.h"
-#include "platform/screen_files.h"
+#include "platform/sweep_count.h"
 #include "system/globals.h"
 #include "tools/generation_device.h"
 
 namespace ca32k {
 
 namespace {
-
 using Clock = std::chrono::steady_clock;
-
-// Generation 0 is the first seeded pattern: the run loop's steps before its first sweep.
-void paint_first_pattern(int rseed) {
-    int xs = 0;
-    int ys = 0;
-    int xc = 0;
-    int yc = 0;
-    begin_run(rseed);
-    compute_window(&xs, &ys, &xc, &yc);
-    seed_screen(xs, ys, xc, yc);
 }
-
-std::uint64_t window_cells() {
-    int xs = 0;
-    int ys = 0;
-    int xc = 0;
-    int yc = 0;
-    compute_window(&xs, &ys, &xc, &yc);
-    if (xc < xs || yc < ys) {
-        return 0;
-    }
-    return static_cast<std::uint64_t>(xc - xs + 1) * static_cast<std::uint64_t>(yc - ys + 1);
-}
-
-} // namespace
 
 HeadlessResult run_headless(const HeadlessRun& run) {
     reset_globals();
-    set_exit_handler(throw_process_exit);
     HeadlessScript script;
     script.keys = run.keys;
     use_headless_device(script);
@@ -61,7 +34,7 @@ HeadlessResult run_headless(const HeadlessRun& run) {
             on_generation(generation);
         }
         if (limited && generation >= generations) {
-            throw HeadlessRunStopped{generation};
+            request_stop();
         }
     };
     use_generation_device(std::move(device));
@@ -72,46 +45,35 @@ HeadlessResult run_headless(const HeadlessRun& run) {
         argv.push_back(argument.c_str());
     }
     HeadlessResult result;
-    Clock::time_point system_start{};
-    std::chrono::nanoseconds device_time_at_start{0};
     keyboard_clear();
-    try {
-        const int rseed = read_command_line(static_cast<int>(argv.size()), argv.data());
-        set_title_seed(rseed);
-        start_graphics();
-        result.started = true;
+    const int rseed = read_command_line(static_cast<int>(argv.size()), argv.data());
+    set_title_seed(rseed);
+    result.exit_code = try_start_graphics();
+    result.started = result.exit_code == 0;
+    if (result.started) {
         const bool first_pattern_only = limited && run.generations == 0;
         if (first_pattern_only || run.on_generation) {
-            paint_first_pattern(rseed);
+            begin_run(rseed); // generation 0: the run loop's steps before its first sweep
+            seed_screen(compute_window());
             if (run.on_generation) {
                 run.on_generation(0);
             }
         }
-        if (first_pattern_only) {
-            result.stopped = true;
+        if (first_pattern_only || stop_requested()) {
+            restorecrtmode();
         } else {
-            system_start = Clock::now();
-            device_time_at_start = generation_device_time();
-            run_loop(rseed); // paints the first pattern again, the same, then sweeps
+            const Clock::time_point system_start = Clock::now();
+            const std::chrono::nanoseconds device_time_at_start = generation_device_time();
+            result.exit_code = run_loop(rseed); // paints the first pattern again, the same
+            result.wall_time = generation_device_closed() - system_start;
+            result.system_time =
+                result.wall_time - (generation_device_time() - device_time_at_start);
         }
-    } catch (const HeadlessRunStopped& stop) {
-        result.stopped = true;
-    } catch (const ProcessExit& exit) {
-        result.exit_code = exit.code;
+        result.stopped = first_pattern_only || stop_requested();
+        result.sweeps = sweeps_done();
+        result.screen = copy_of(screen_frame());
+        result.window_cells = static_cast<std::uint64_t>(compute_window().cells());
     }
-    if (system_start != Clock::time_point{}) {
-        result.wall_time = Clock::now() - system_start;
-        result.system_time = result.wall_time - (generation_device_time() - device_time_at_start);
-    }
-    result.sweeps = key_polls();
-    if (result.started) {
-        read_screen(result.width, result.height, result.pixels);
-        result.window_cells = window_cells();
-    }
-    if (in_graphics_mode()) {
-        restorecrtmode();
-    }
-    set_exit_handler(nullptr);
     set_pace(kFlatOut);
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/device.h"
 #include "platform/headless/headless_device.h"
+#include "platform/screen_copy.h"
 
 #include <chrono>
 #include <cstdint>
@@ -20,8 +21,8 @@ struct HeadlessRun {
     bool until_end = false; // ignore `generations`: run until the system ends (Esc, a close)
     std::multimap<std::uint64_t, std::uint16_t> keys; // keystrokes due after N sweeps
     // Called with the screen holding generation N: 0 once the first pattern is painted, then
-    // at the key poll after each sweep, before that poll looks at the keyboard. It may throw
-    // HeadlessRunStopped to end the run there; it must throw nothing else.
+    // at the key poll after each sweep, before that poll looks at the keyboard. It may request a
+    // stop (platform/keyboard.h) to end the run there, at the generation it was given.
     std::function<void(std::uint64_t generation)> on_generation;
     // Shows the run on this device instead of the headless one (which `keys` feed), with the
     // keyboard's step key on; null: headless.
@@ -31,13 +32,11 @@ struct HeadlessRun {
 
 struct HeadlessResult {
     bool stopped = false; // the run reached its generations, or on_generation stopped it
-    int exit_code = 0;    // when it ended on its own (Esc, a bad mode choice)
+    int exit_code = 0;    // 0 after Esc or a stop, else the start-up's (1, or 255)
     bool started = false; // graphics mode came on: the screen below is the run's
     std::uint64_t sweeps = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint16_t> pixels; // row by row from the top, each row from the left
-    std::uint64_t window_cells = 0;    // cells one sweep computes
+    ScreenCopy screen;              // the screen the run ended with
+    std::uint64_t window_cells = 0; // cells one sweep computes
     // The time the system itself ran from the first pattern on: seeding and sweeps, without
     // on_generation, the pacing, pauses or presenting.
     std::chrono::nanoseconds system_time{0};

@@ -84,13 +84,13 @@ int output_failed(const std::string& error) {
 // The final screen's files and lines, after a run that was not stopped early.
 int write_final_outputs(const ca32k::RenderOptions& options, ca32k::RenderOutputs& outputs,
                         const ca32k::HeadlessResult& result) {
-    const ca32k::ScreenPixels screen{result.width, result.height, result.pixels};
+    const ca32k::FrameView screen = result.screen.view();
     std::string error;
     if (!outputs.write_final_screen(screen, error)) {
         return output_failed(error);
     }
     if (options.checksum && !ca32k::print_line("final " + std::to_string(result.sweeps) + " " +
-                                               ca32k::screen_sha256(screen.pixels))) {
+                                               ca32k::screen_sha256(screen))) {
         return output_failed(ca32k::standard_output_error());
     }
     if (options.bench && !print_bench(result)) {

@@ -1,8 +1,8 @@
 #include "tools/render_outputs.h"
 
-#include "platform/headless/headless_device.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "platform/screen_files.h"
-#include "tools/headless_run.h"
 #include "tools/interrupt.h"
 #include "tools/program_path.h"
 #include "tools/screen_checksum.h"
@@ -23,8 +23,8 @@ bool progress_wanted(const RenderOptions& options) {
     return !options.quiet && !options.view && progress_possible();
 }
 
-std::string checksum_line(std::uint64_t generation, const std::vector<std::uint16_t>& pixels) {
-    return std::to_string(generation) + " " + screen_sha256(pixels);
+std::string checksum_line(std::uint64_t generation, const FrameView& screen) {
+    return std::to_string(generation) + " " + screen_sha256(screen);
 }
 
 } // namespace
@@ -100,46 +100,49 @@ bool RenderOutputs::start_video(std::string& error) {
     return true;
 }
 
-void RenderOutputs::fail(std::uint64_t generation, const std::string& error) {
-    if (interrupt_signal() != 0) {
-        throw HeadlessRunStopped{generation}; // the write was cut short by Ctrl+C: no failure
+// The run stops here; a write cut short by Ctrl+C is no failure.
+bool RenderOutputs::fail(const std::string& error) {
+    if (interrupt_signal() == 0) {
+        failure_ = error;
     }
-    failure_ = error;
-    throw HeadlessRunStopped{generation};
+    request_stop();
+    return false;
 }
 
-void RenderOutputs::write_frames(std::uint64_t generation) {
+bool RenderOutputs::write_frames(std::uint64_t generation) {
     const bool video = !options_.video_path.empty();
     const bool frames = !options_.frames_dir.empty();
-    read_screen(screen_.width, screen_.height, screen_.pixels);
+    copy_screen(screen_frame(), screen_);
     std::string error;
     if (video && !video_started_ && !start_video(error)) {
-        fail(generation, error);
+        return fail(error);
     }
     if (video) {
-        screen_to_rgb(screen_, video_scale(options_), rgb_);
+        screen_to_rgb(screen_.view(), video_scale(options_), rgb_);
         if (!video_.write_frame(rgb_, error)) {
-            fail(generation, error);
+            return fail(error);
         }
     }
     if (frames) {
         const std::uint64_t index = generation / options_.every;
         const bool written =
             options_.scale > 1
-                ? frames_.write(index, enlarge_screen(screen_, options_.scale), error)
-                : frames_.write(index, screen_, error);
+                ? frames_.write(index, enlarge_screen(screen_.view(), options_.scale).view(), error)
+                : frames_.write(index, screen_.view(), error);
         if (!written) {
-            fail(generation, error);
+            return fail(error);
         }
     }
-    if (per_frame_checksums_ && !print_line(checksum_line(generation, screen_.pixels))) {
-        fail(generation, standard_output_error());
+    if (per_frame_checksums_ && !print_line(checksum_line(generation, screen_.view()))) {
+        return fail(standard_output_error());
     }
+    return true;
 }
 
 void RenderOutputs::at_generation(std::uint64_t generation) {
     if (interrupt_signal() != 0) {
-        throw HeadlessRunStopped{generation};
+        request_stop();
+        return;
     }
     progress_.update(generation);
     if (generation % options_.every != 0) {
@@ -153,7 +156,7 @@ void RenderOutputs::at_generation(std::uint64_t generation) {
     } catch (const std::bad_alloc&) {
         keep_video_ = false; // nothing half-made is left
         failure_ = "out of memory at generation " + std::to_string(generation);
-        throw HeadlessRunStopped{generation};
+        request_stop();
     }
 }
 
@@ -176,16 +179,16 @@ bool RenderOutputs::finish(std::string& error) {
     return video_place_.direct() || video_file_.commit(error);
 }
 
-bool RenderOutputs::write_final_screen(const ScreenPixels& screen, std::string& error) {
-    const Screen raw{screen.width, screen.height, &screen.pixels};
-    if (!options_.raw_path.empty() && !raw_place_.write_whole(raw_screen_bytes(raw), error)) {
+bool RenderOutputs::write_final_screen(const FrameView& screen, std::string& error) {
+    if (!options_.raw_path.empty() && !raw_place_.write_whole(raw_screen_bytes(screen), error)) {
         return false;
     }
     if (!options_.png_path.empty()) {
-        const ScreenPixels picture =
-            options_.scale > 1 ? enlarge_screen(screen, options_.scale) : screen;
+        const ScreenCopy enlarged =
+            options_.scale > 1 ? enlarge_screen(screen, options_.scale) : ScreenCopy{};
+        const FrameView picture = options_.scale > 1 ? enlarged.view() : screen;
         std::vector<unsigned char> bytes;
-        if (!encode_png_screen({picture.width, picture.height, &picture.pixels}, bytes, error)) {
+        if (!encode_png_screen(picture, bytes, error)) {
             error = "cannot write " + options_.png_path + ": " + error;
             return false;
         }

@@ -3,6 +3,8 @@
 // the final screen.
 #pragma once
 
+#include "platform/frame_view.h"
+#include "platform/screen_copy.h"
 #include "tools/frame_writer.h"
 #include "tools/output_file.h"
 #include "tools/progress_bar.h"
@@ -30,8 +32,8 @@ class RenderOutputs {
     // 1 for an output that cannot be written) and sets `error`; 0 when all is ready.
     int open(std::string& error);
 
-    // At each generation of the run. Throws HeadlessRunStopped when Ctrl+C has been pressed or
-    // an output has failed.
+    // At each generation of the run. Requests a stop of the run (platform/keyboard.h) when
+    // Ctrl+C has been pressed or an output has failed.
     void at_generation(std::uint64_t generation);
 
     bool failed() const { return !failure_.empty(); }
@@ -44,13 +46,13 @@ class RenderOutputs {
     bool finish(std::string& error);
 
     // The files of the final screen (--raw, --png), each whole or not at all.
-    bool write_final_screen(const ScreenPixels& screen, std::string& error);
+    bool write_final_screen(const FrameView& screen, std::string& error);
 
   private:
     int open_video(std::string& error);
     bool start_video(std::string& error);
-    void write_frames(std::uint64_t generation);
-    [[noreturn]] void fail(std::uint64_t generation, const std::string& error);
+    bool write_frames(std::uint64_t generation);
+    bool fail(const std::string& error);
 
     const RenderOptions& options_;
     bool per_frame_checksums_;
@@ -65,7 +67,7 @@ class RenderOutputs {
     OutputPlace raw_place_;
     OutputPlace png_place_;
     std::string failure_;
-    ScreenPixels screen_;
+    ScreenCopy screen_;
     std::vector<unsigned char> rgb_;
 };
 

@@ -1,8 +1,11 @@
 #include "tools/screen_checksum.h"
 
+#include "platform/screen_files.h"
+
 #include <memory>
 #include <openssl/evp.h>
 #include <stdexcept>
+#include <vector>
 
 namespace ca32k {
 
@@ -12,13 +15,8 @@ struct DigestFree {
 };
 } // namespace
 
-std::string screen_sha256(const std::vector<std::uint16_t>& pixels) {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(pixels.size() * 2);
-    for (const std::uint16_t value : pixels) {
-        bytes.push_back(static_cast<unsigned char>(value & 0xFF));
-        bytes.push_back(static_cast<unsigned char>(value >> 8));
-    }
+std::string screen_sha256(const FrameView& screen) {
+    const std::vector<unsigned char> bytes = raw_screen_bytes(screen);
     const std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digest_size = 0;

@@ -2,13 +2,13 @@
 // on two machines or builds can be compared.
 #pragma once
 
-#include <cstdint>
+#include "platform/frame_view.h"
+
 #include <string>
-#include <vector>
 
 namespace ca32k {
 
 // 64 lower-case hex digits.
-std::string screen_sha256(const std::vector<std::uint16_t>& pixels);
+std::string screen_sha256(const FrameView& screen);
 
 } // namespace ca32k

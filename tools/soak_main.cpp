@@ -112,14 +112,14 @@ int main(int argc, char** argv) {
     ca32k::HeadlessResult result = ca32k::run_headless(run);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
     // The copy of the final screen goes, as the warm-up's went, so both figures hold the same.
-    std::vector<std::uint16_t>().swap(result.pixels);
+    std::vector<std::uint16_t>().swap(result.screen.pixels);
     const Memory end;
     const long end_fds = open_descriptors();
 
     std::printf("ca32k-soak: %llu sweeps at %dx%d, a key every %llu sweeps (%zu keys, %llu grey "
                 "toggles), %.1f s, %.0f sweeps/s\n",
-                static_cast<unsigned long long>(result.sweeps), result.width, result.height,
-                static_cast<unsigned long long>(every), run.keys.size(),
+                static_cast<unsigned long long>(result.sweeps), result.screen.width,
+                result.screen.height, static_cast<unsigned long long>(every), run.keys.size(),
                 static_cast<unsigned long long>(toggles), took.count(),
                 static_cast<double>(result.sweeps) / took.count());
     std::printf("resident memory (VmRSS): %ld KiB at launch, %ld KiB at start (after a one-sweep "

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_device.h"
 
 #include "platform/keyboard.h"
+#include "platform/sweep_count.h"
 
 #include <thread>
 #include <utility>
@@ -21,13 +22,10 @@ class HeadlessDevice final : public Device {
 
     void poll() override {
         ++presents;
-        const std::uint64_t sweeps_done = key_polls(); // each poll follows one sweep
-        if (script.stop_after_polls && sweeps_done >= *script.stop_after_polls) {
-            throw HeadlessRunStopped{sweeps_done};
-        }
-        if (sweeps_done != delivered_for_) {
-            deliver(sweeps_done);
-            delivered_for_ = sweeps_done;
+        const std::uint64_t sweeps = sweeps_done();
+        if (sweeps != delivered_for_) {
+            deliver(sweeps);
+            delivered_for_ = sweeps;
         }
     }
 
@@ -58,9 +56,8 @@ class HeadlessDevice final : public Device {
 
 } // namespace
 
-std::unique_ptr<Device> open_headless_device(int width, int height, int& error) {
-    (void)width;
-    (void)height;
+std::unique_ptr<Device> open_headless_device(const FrameView& screen, int& error) {
+    (void)screen;
     error = 0;
     return std::make_unique<HeadlessDevice>();
 }

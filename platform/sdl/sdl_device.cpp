@@ -7,6 +7,7 @@
 #include "platform/sdl/screensaver_window.h"
 #include "platform/sdl/sdl_window_thread.h"
 #include "platform/sdl/window_handover.h"
+#include "platform/sweep_count.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,14 +24,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The sweep's side of the window: at a poll it hands the window's thread a copy of the screen
-// once per display refresh, and moves what came back into the keyboard buffer. While the
-// program waits, a generation that no poll handed over goes over once the refresh has passed,
-// so a paced run shows each generation once. The keyboard buffer and the screenshot's read of
-// the framebuffer stay on this thread.
+// (read through the view the kernel gave it) once per display refresh, and moves what came back
+// into the keyboard buffer. While the program waits, a generation that no poll handed over goes
+// over once the refresh has passed, so a paced run shows each generation once. The keyboard
+// buffer and the screenshot's read of the screen stay on this thread.
 class SdlDevice final : public Device {
   public:
-    SdlDevice(int width, int height)
-        : width_(width), height_(height), window_(width, height, handover_) {}
+    explicit SdlDevice(const FrameView& screen)
+        : screen_(screen), window_(screen.width, screen.height, handover_) {}
 
     // grOk, or the error for initgraph.
     int open(std::uint32_t screensaver_window, const ScaleSetting& scale) {
@@ -49,8 +50,7 @@ class SdlDevice final : public Device {
     void stage(Clock::time_point now);
     void take_news();
 
-    const int width_;
-    const int height_;
+    const FrameView screen_;
     WindowHandover handover_;
     SdlWindowThread window_; // after the handover it uses, so that it ends first
     Clock::time_point next_refresh_{};
@@ -91,7 +91,7 @@ void SdlDevice::wait_until(DeviceClock::time_point deadline) {
 }
 
 void SdlDevice::stage(Clock::time_point now) {
-    handover_.stage_frame(width_, height_, key_polls());
+    handover_.stage_frame(screen_, sweeps_done());
     window_.wake();
     next_refresh_ = now + window_.refresh_interval();
     unshown_ = false;
@@ -109,7 +109,7 @@ void SdlDevice::take_news() {
             pause_pressed_ = true;
             break;
         case DisplayKey::kScreenshot:
-            save_screenshot();
+            save_screenshot(screen_);
             break;
         case DisplayKey::kFullScreen: // the window's thread keeps this one
             break;
@@ -120,7 +120,7 @@ void SdlDevice::take_news() {
 
 } // namespace
 
-std::unique_ptr<Device> open_sdl_device(int width, int height, int& error) {
+std::unique_ptr<Device> open_sdl_device(const FrameView& screen, int& error) {
     const ScreensaverWindow saver = screensaver_window();
     if (saver.given && !saver.valid) {
         std::fprintf(stderr, "ca32k: XSCREENSAVER_WINDOW=%s is not a window id\n",
@@ -136,7 +136,7 @@ std::unique_ptr<Device> open_sdl_device(int width, int height, int& error) {
         error = grError; // a bad setting, named above: no hardware is missing
         return nullptr;
     }
-    auto device = std::make_unique<SdlDevice>(width, height);
+    auto device = std::make_unique<SdlDevice>(screen);
     error = device->open(saver.id, *scale);
     if (error != grOk) {
         return nullptr;

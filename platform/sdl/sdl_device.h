@@ -11,7 +11,7 @@ namespace ca32k {
 
 // On failure sets `error`: grNotDetected when SDL finds no display, grInvalidMode when the
 // display cannot give a window, renderer or texture of that size.
-std::unique_ptr<Device> open_sdl_device(int width, int height, int& error);
+std::unique_ptr<Device> open_sdl_device(const FrameView& screen, int& error);
 
 // Whether there is a desktop display for a window (an X11 or Wayland session, or a video
 // driver chosen in SDL_VIDEODRIVER).

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_key_input.h"
 
 #include "platform/sdl/sdl_key_positions.h"
+#include "platform/utf8.h"
 
 namespace ca32k {
 
@@ -29,35 +30,6 @@ char32_t lower_ascii(char32_t c) {
 }
 
 } // namespace
-
-char32_t first_code_point(const char* utf8) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
-    const unsigned char lead = bytes[0];
-    int length = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-        return lead;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        c = lead & 0x07;
-    } else {
-        return 0;
-    }
-    for (int i = 1; i < length; ++i) {
-        if ((bytes[i] & 0xC0) != 0x80) {
-            return 0;
-        }
-        c = (c << 6) | (bytes[i] & 0x3F);
-    }
-    return c;
-}
 
 void SdlKeyInput::handle(const SDL_Event& event, std::vector<KeyOutcome>& outcomes) {
     if (event.type == SDL_KEYDOWN) {
@@ -115,7 +87,7 @@ void SdlKeyInput::key_down(const SDL_KeyboardEvent& event, std::vector<KeyOutcom
 }
 
 void SdlKeyInput::text(const char* utf8, std::vector<KeyOutcome>& outcomes) {
-    const char32_t c = first_code_point(utf8);
+    const char32_t c = first_utf8_character(utf8).code;
     if (c == 0) {
         return;
     }

@@ -54,7 +54,4 @@ class SdlKeyInput {
     bool late_text_is_stray_ = false;
 };
 
-// The first character of UTF-8 text, 0 when there is none or it is malformed.
-char32_t first_code_point(const char* utf8);
-
 } // namespace ca32k

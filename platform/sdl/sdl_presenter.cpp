@@ -1,22 +1,11 @@
 #include "platform/sdl/sdl_presenter.h"
 
+#include "platform/rgb888.h"
+
 #include <cstdint>
 #include <cstdio>
 
 namespace ca32k {
-
-namespace {
-
-// A 5-bit channel widened to 8 bits, as the PNG files have it.
-constexpr std::uint32_t widen(std::uint32_t v) {
-    return (v << 3) | (v >> 2);
-}
-
-constexpr std::uint32_t xrgb8888(std::uint16_t color) {
-    return widen((color >> 10) & 31) << 16 | widen((color >> 5) & 31) << 8 | widen(color & 31);
-}
-
-} // namespace
 
 SdlPresenter::~SdlPresenter() {
     close();
@@ -47,10 +36,10 @@ bool SdlPresenter::open(SDL_Renderer* renderer, int width, int height) {
     return true;
 }
 
-void SdlPresenter::upload(const std::uint16_t* pixels) {
+void SdlPresenter::upload(const FrameView& screen) {
     if (!widen_to_32_bits_) {
-        SDL_UpdateTexture(texture_, nullptr, pixels,
-                          static_cast<int>(width_ * sizeof(std::uint16_t)));
+        SDL_UpdateTexture(texture_, nullptr, screen.rows,
+                          static_cast<int>(screen.stride * sizeof(std::uint16_t)));
         return;
     }
     void* texels = nullptr;
@@ -59,18 +48,18 @@ void SdlPresenter::upload(const std::uint16_t* pixels) {
         return;
     }
     for (int y = 0; y < height_; ++y) {
-        const std::uint16_t* row = pixels + static_cast<std::ptrdiff_t>(y) * width_;
+        const std::uint16_t* row = screen.row(y);
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<char*>(texels) +
                                                      static_cast<std::ptrdiff_t>(y) * pitch);
         for (int x = 0; x < width_; ++x) {
-            out[x] = xrgb8888(row[x]);
+            out[x] = rgb888(row[x]); // SDL's RGB888 is 0x00RRGGBB
         }
     }
     SDL_UnlockTexture(texture_);
 }
 
-void SdlPresenter::present(const std::uint16_t* pixels) {
-    upload(pixels);
+void SdlPresenter::present(const FrameView& screen) {
+    upload(screen);
     present_again();
 }
 

@@ -2,6 +2,7 @@
 // drawn with nearest-neighbour scaling where the scale setting places it, black around.
 #pragma once
 
+#include "platform/frame_view.h"
 #include "platform/sdl/scale_setting.h"
 
 #include <SDL.h>
@@ -20,8 +21,8 @@ class SdlPresenter {
     // False, after a line on standard error, when the renderer has no texture of that size.
     bool open(SDL_Renderer* renderer, int width, int height);
 
-    // Uploads the screen (width x height RGB555 values, row by row from the top) and shows it.
-    void present(const std::uint16_t* pixels);
+    // Uploads the screen (of the size opened) and shows it.
+    void present(const FrameView& screen);
     // Shows the screen last uploaded again (after the window was exposed or resized).
     void present_again();
 
@@ -31,7 +32,7 @@ class SdlPresenter {
     void close();
 
   private:
-    void upload(const std::uint16_t* pixels);
+    void upload(const FrameView& screen);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

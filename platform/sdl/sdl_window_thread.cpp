@@ -210,7 +210,7 @@ void SdlWindowThread::show() {
         return;
     }
     needs_present_ = false;
-    presenter_.present(frame_.data());
+    presenter_.present(frame_.view());
     update_title();
 }
 

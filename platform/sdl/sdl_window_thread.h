@@ -3,6 +3,7 @@
 // It shows the screens staged in the handover and posts keys and close requests back.
 #pragma once
 
+#include "platform/screen_copy.h"
 #include "platform/sdl/scale_setting.h"
 #include "platform/sdl/sdl_key_input.h"
 #include "platform/sdl/sdl_presenter.h"
@@ -72,7 +73,7 @@ class SdlWindowThread {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SdlPresenter presenter_;
-    std::vector<std::uint16_t> frame_;
+    ScreenCopy frame_;
     std::uint64_t frame_generation_ = 0;
     std::uint64_t titled_generation_ = 0;
     bool needs_present_ = false;

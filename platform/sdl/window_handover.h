@@ -5,6 +5,8 @@
 #pragma once
 
 #include "platform/device_inbox.h"
+#include "platform/frame_view.h"
+#include "platform/screen_copy.h"
 #include "platform/sdl/sdl_key_input.h"
 
 #include <atomic>
@@ -25,9 +27,9 @@ class WindowHandover {
         return shown_.load(std::memory_order_relaxed) &&
                !frame_staged_.load(std::memory_order_relaxed);
     }
-    // Copies the framebuffer's rows (a screen of width x height, showing that generation) into
-    // the staging buffer, replacing a screen not yet taken.
-    void stage_frame(int width, int height, std::uint64_t generation);
+    // Copies the screen (showing that generation) into the staging buffer, replacing a screen
+    // not yet taken.
+    void stage_frame(const FrameView& screen, std::uint64_t generation);
 
     // Whether take_news would bring anything: one atomic load, for every poll.
     bool has_news() const { return inbox_.has_news(); }
@@ -43,9 +45,9 @@ class WindowHandover {
 
     // --- The window's thread ---
 
-    // Swaps the screen staged since the last call into `pixels` (rows of the screen's width,
-    // from the top) and gives its generation; false when none was staged.
-    bool take_frame(std::vector<std::uint16_t>& pixels, std::uint64_t& generation);
+    // Swaps the screen staged since the last call into `screen` and gives its generation; false
+    // when none was staged.
+    bool take_frame(ScreenCopy& screen, std::uint64_t& generation);
     void post(const std::vector<KeyOutcome>& outcomes) { inbox_.post(outcomes); }
     void request_close() { inbox_.request_close(); }
     // A hidden or minimised window wants no screens.
@@ -53,7 +55,7 @@ class WindowHandover {
 
   private:
     std::mutex mutex_; // of the staged screen
-    std::vector<std::uint16_t> staged_;
+    ScreenCopy staged_;
     std::uint64_t staged_generation_ = 0;
     std::uint64_t frames_staged_ = 0; // touched by the sweep's thread only
     std::atomic<bool> frame_staged_{false};

@@ -5,7 +5,8 @@
 // source columns, so a four-fold symmetric screen stays symmetric in the terminal.
 #pragma once
 
-#include <cstddef>
+#include "platform/frame_view.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -43,9 +44,8 @@ std::vector<SourceSpan> mirrored_spans(int outputs, int inputs);
 // The picture's output pixels as 0xRRGGBB (channels widened to 8 bits), row by row: each one
 // of the pixels of its source box, the one perceptually nearest to the box's mean colour in
 // linear light. So a shrunk picture keeps the brightness of its boxes (an average of the 8-bit
-// values would darken them) and only colours the picture has (no mixtures of them). `pixels`
-// is the first source row, `stride` the distance between rows in pixels.
-void scale_picture(const FrameLayout& layout, const std::uint16_t* pixels, std::ptrdiff_t stride,
+// values would darken them) and only colours the picture has (no mixtures of them).
+void scale_picture(const FrameLayout& layout, const FrameView& picture,
                    std::vector<std::uint32_t>& out);
 
 } // namespace ca32k

@@ -1,6 +1,6 @@
 #include "platform/terminal/image_layout.h"
 
-#include "platform/screen_files.h"
+#include "platform/rgb888.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -55,26 +55,23 @@ ImageLayout fit_image(int columns, int rows, int cell_width, int cell_height, in
     return layout;
 }
 
-void make_image(const ImageLayout& layout, const std::uint16_t* pixels, std::ptrdiff_t stride,
-                int picture_width, int picture_height, std::vector<std::uint32_t>& out) {
+void make_image(const ImageLayout& layout, const FrameView& picture,
+                std::vector<std::uint32_t>& out) {
     if (layout.scale == 0) {
         FrameLayout boxes;
         boxes.x_spans = layout.x_spans;
         boxes.y_spans = layout.y_spans;
-        scale_picture(boxes, pixels, stride, out);
+        scale_picture(boxes, picture, out);
         return;
     }
     const int s = layout.scale;
     out.resize(static_cast<std::size_t>(layout.width) * layout.height);
     std::uint32_t* pixel = out.data();
-    for (int y = 0; y < picture_height; ++y) {
-        const std::uint16_t* row = pixels + y * stride;
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint16_t* row = picture.row(y);
         std::uint32_t* first = pixel;
-        for (int x = 0; x < picture_width; ++x) {
-            const std::uint16_t v = row[x];
-            const std::uint32_t rgb = std::uint32_t{widen_channel(v >> 10)} << 16 |
-                                      std::uint32_t{widen_channel(v >> 5)} << 8 | widen_channel(v);
-            pixel = std::fill_n(pixel, s, rgb);
+        for (int x = 0; x < picture.width; ++x) {
+            pixel = std::fill_n(pixel, s, rgb888(row[x]));
         }
         for (int copy = 1; copy < s; ++copy) {
             pixel = std::copy(first, first + layout.width, pixel);

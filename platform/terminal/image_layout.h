@@ -3,6 +3,7 @@
 // when not even the screen's own size fits, shrunk with its shape kept.
 #pragma once
 
+#include "platform/frame_view.h"
 #include "platform/terminal/frame_layout.h"
 
 namespace ca32k {
@@ -27,9 +28,9 @@ struct ImageLayout {
 ImageLayout fit_image(int columns, int rows, int cell_width, int cell_height, int picture_width,
                       int picture_height, int rows_kept, bool whole_cells);
 
-// The image's pixels as 0xRRGGBB, row by row: enlarged by the whole scale, or shrunk as the
+// The image of `picture` as 0xRRGGBB, row by row: enlarged by the whole scale, or shrunk as the
 // half blocks are (each pixel one of its box's).
-void make_image(const ImageLayout& layout, const std::uint16_t* pixels, std::ptrdiff_t stride,
-                int picture_width, int picture_height, std::vector<std::uint32_t>& out);
+void make_image(const ImageLayout& layout, const FrameView& picture,
+                std::vector<std::uint32_t>& out);
 
 } // namespace ca32k

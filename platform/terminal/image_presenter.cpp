@@ -22,21 +22,23 @@ void ImagePresenter::remove(std::string& out) {
     shown_ = false;
 }
 
-void ImagePresenter::present(const ImageLayout& layout, int cell_height,
-                             const std::uint16_t* pixels, std::ptrdiff_t stride, int picture_width,
-                             int picture_height, std::string& out) {
+void ImagePresenter::present(const ImageLayout& layout, int cell_height, const FrameView& screen,
+                             std::string& out) {
     const bool everything = !shown_ || !(layout == layout_) || cell_height != cell_height_;
-    const std::size_t size = static_cast<std::size_t>(picture_width) * picture_height;
-    bool changed = everything || screen_.size() != size;
-    screen_.resize(size);
-    for (int y = 0; y < picture_height; ++y) {
-        const std::uint16_t* row = pixels + y * stride;
-        std::uint16_t* kept = screen_.data() + static_cast<std::size_t>(y) * picture_width;
-        if (!changed && std::equal(row, row + picture_width, kept)) {
+    const int width = screen.width;
+    const std::size_t size = static_cast<std::size_t>(width) * screen.height;
+    bool changed = everything || screen_.width != width || screen_.pixels.size() != size;
+    screen_.width = width;
+    screen_.height = screen.height;
+    screen_.pixels.resize(size);
+    for (int y = 0; y < screen.height; ++y) {
+        const std::uint16_t* row = screen.row(y);
+        std::uint16_t* kept = screen_.pixels.data() + static_cast<std::size_t>(y) * width;
+        if (!changed && std::equal(row, row + width, kept)) {
             continue;
         }
         changed = true;
-        std::copy(row, row + picture_width, kept);
+        std::copy(row, row + width, kept);
     }
     if (!changed) {
         return; // no generation since the last frame: nothing to send
@@ -49,7 +51,7 @@ void ImagePresenter::present(const ImageLayout& layout, int cell_height,
         shown_image_.clear();
     }
     shown_ = true;
-    make_image(layout, screen_.data(), picture_width, picture_width, picture_height, image_);
+    make_image(layout, screen_.view(), image_);
     if (graphics_ == Graphics::kitty) {
         rgb_.resize(image_.size() * 3);
         std::uint8_t* byte = rgb_.data();

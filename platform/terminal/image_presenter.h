@@ -3,6 +3,8 @@
 // changed), and taken off the screen when it is no longer shown.
 #pragma once
 
+#include "platform/frame_view.h"
+#include "platform/screen_copy.h"
 #include "platform/terminal/graphics_probe.h"
 #include "platform/terminal/image_layout.h"
 
@@ -19,11 +21,11 @@ class ImagePresenter {
 
     Graphics graphics() const { return graphics_; }
 
-    // Appends what brings the terminal to show the screen (`pixels`, picture_width x
-    // picture_height, rows `stride` apart) as `layout` places it, in cells `cell_height` pixels
-    // high; nothing when it already does. A layout other than the last clears the screen first.
-    void present(const ImageLayout& layout, int cell_height, const std::uint16_t* pixels,
-                 std::ptrdiff_t stride, int picture_width, int picture_height, std::string& out);
+    // Appends what brings the terminal to show `screen` as `layout` places it, in cells
+    // `cell_height` pixels high; nothing when it already does. A layout other than the last
+    // clears the screen first.
+    void present(const ImageLayout& layout, int cell_height, const FrameView& screen,
+                 std::string& out);
 
     // Appends what takes the image off the screen (the screen is to show something else); the
     // next present draws everything again.
@@ -42,8 +44,8 @@ class ImagePresenter {
     bool shown_ = false;
     ImageLayout layout_;
     int cell_height_ = 0;
-    std::vector<std::uint16_t> screen_; // the screen as last shown, row by row
-    std::vector<std::uint32_t> image_;  // its image
+    ScreenCopy screen_;                // the screen as last shown
+    std::vector<std::uint32_t> image_; // its image
     std::vector<std::uint32_t> shown_image_;
     std::vector<std::uint8_t> rgb_;
 };

@@ -1,6 +1,6 @@
 #include "platform/terminal/perceptual_color.h"
 
-#include "platform/screen_files.h"
+#include "platform/rgb888.h"
 
 #include <array>
 #include <bit>

@@ -1,5 +1,5 @@
 // scale_picture, declared in frame_layout.h: the pick of one pixel for each box of the picture.
-#include "platform/screen_files.h"
+#include "platform/rgb888.h"
 #include "platform/terminal/frame_layout.h"
 #include "platform/terminal/perceptual_color.h"
 
@@ -11,11 +11,6 @@
 namespace ca32k {
 
 namespace {
-
-constexpr std::uint32_t widened(std::uint16_t v) {
-    return std::uint32_t{widen_channel(v >> 10)} << 16 | std::uint32_t{widen_channel(v >> 5)} << 8 |
-           widen_channel(v);
-}
 
 struct Tables {
     std::array<std::uint32_t, 32> linear{};
@@ -73,7 +68,7 @@ std::uint16_t pick(const std::uint16_t* pixels, std::ptrdiff_t stride, SourceSpa
 
 } // namespace
 
-void scale_picture(const FrameLayout& layout, const std::uint16_t* pixels, std::ptrdiff_t stride,
+void scale_picture(const FrameLayout& layout, const FrameView& picture,
                    std::vector<std::uint32_t>& out) {
     out.resize(layout.x_spans.size() * layout.y_spans.size());
     if (out.empty()) {
@@ -87,7 +82,7 @@ void scale_picture(const FrameLayout& layout, const std::uint16_t* pixels, std::
     std::uint32_t* pixel = out.data();
     for (const SourceSpan& ys : layout.y_spans) {
         for (const SourceSpan& xs : layout.x_spans) {
-            *pixel++ = widened(pick(pixels, stride, xs, ys, tables));
+            *pixel++ = rgb888(pick(picture.rows, picture.stride, xs, ys, tables));
         }
     }
 }

@@ -43,12 +43,11 @@ constexpr char kDeviceAttributesQuery[] = "\x1b[c";
 // screen when a frame is due, and moves what came back into the keyboard buffer. While the
 // program waits, a generation that no poll handed over goes over once a 60th of a second has
 // passed, so a paced run shows each generation once. The keyboard buffer and the screenshot's
-// read of the framebuffer stay on this thread.
+// read of the screen stay on this thread.
 class TerminalDevice final : public Device {
   public:
-    explicit TerminalDevice(const TerminalPicture& picture)
-        : fd_(picture.fd), width_(picture.width), height_(picture.height),
-          thread_(picture, handover_) {}
+    TerminalDevice(const TerminalPicture& picture, const FrameView& screen)
+        : fd_(picture.fd), screen_(screen), thread_(picture, handover_) {}
 
     bool start(std::string& error) {
         watch_terminal_session(handover_.wake_fd());
@@ -110,7 +109,7 @@ class TerminalDevice final : public Device {
 
   private:
     void stage(Clock::time_point now) {
-        handover_.stage_frame(width_, height_);
+        handover_.stage_frame(screen_);
         next_present_ = now + kFrameInterval;
         last_stage_ = now;
         unshown_ = false;
@@ -141,7 +140,7 @@ class TerminalDevice final : public Device {
     // the picture; it is kept and shown once the terminal is back to text.
     void take_screenshot() {
         if (isatty(STDERR_FILENO) == 0) {
-            save_screenshot();
+            save_screenshot(screen_);
             return;
         }
         std::FILE* capture = std::tmpfile();
@@ -150,13 +149,13 @@ class TerminalDevice final : public Device {
             if (capture != nullptr) {
                 std::fclose(capture);
             }
-            save_screenshot();
+            save_screenshot(screen_);
             handover_.request_redraw(); // the line went onto the picture
             return;
         }
         std::fflush(stderr);
         dup2(fileno(capture), STDERR_FILENO);
-        save_screenshot();
+        save_screenshot(screen_);
         std::fflush(stderr);
         dup2(saved_stderr, STDERR_FILENO);
         close(saved_stderr);
@@ -170,8 +169,7 @@ class TerminalDevice final : public Device {
     }
 
     const int fd_;
-    const int width_;
-    const int height_;
+    const FrameView screen_;
     TerminalHandover handover_;
     TerminalThread thread_; // after the handover it uses, so that it ends first
     Clock::time_point next_present_{};
@@ -205,7 +203,7 @@ int open_terminal(std::string& error) {
 
 } // namespace
 
-std::unique_ptr<Device> open_terminal_device(int width, int height, int& error) {
+std::unique_ptr<Device> open_terminal_device(const FrameView& screen, int& error) {
     std::string message;
     std::optional<ColorMode> mode;
     const bool can_show = terminal_can_show_picture(std::getenv("TERM"), message);
@@ -236,8 +234,8 @@ std::unique_ptr<Device> open_terminal_device(int width, int height, int& error) 
         error = bad_setting ? grError : grNotDetected;
         return nullptr;
     }
-    auto device =
-        std::make_unique<TerminalDevice>(TerminalPicture{fd, *mode, *graphics, width, height});
+    auto device = std::make_unique<TerminalDevice>(
+        TerminalPicture{fd, *mode, *graphics, screen.width, screen.height}, screen);
     if (!device->start(message)) {
         device.reset(); // gives the terminal back
         std::fprintf(stderr, "ca32k: %s\n", message.c_str());

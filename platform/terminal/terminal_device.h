@@ -10,7 +10,7 @@ namespace ca32k {
 // Null when the terminal cannot be used: a line on standard error says why, and `error` is
 // grNotDetected when there is no terminal to draw on (TERM unset, empty or dumb, its modes
 // cannot be read or set), grError for a bad setting (CA32K_COLORS, CA32K_GRAPHICS).
-std::unique_ptr<Device> open_terminal_device(int width, int height, int& error);
+std::unique_ptr<Device> open_terminal_device(const FrameView& screen, int& error);
 
 // Standard output is a terminal that can show the picture (TERM names one).
 bool terminal_device_possible();

@@ -1,9 +1,8 @@
 #include "platform/terminal/terminal_handover.h"
 
-#include "platform/screen_copy.h"
-
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ca32k {
 
@@ -25,10 +24,10 @@ void TerminalHandover::drain() const {
     [[maybe_unused]] const ssize_t n = read(wake_fd_, &count, sizeof count);
 }
 
-void TerminalHandover::stage_frame(int width, int height) {
+void TerminalHandover::stage_frame(const FrameView& screen) {
     {
         const std::lock_guard lock(mutex_);
-        copy_screen(width, height, staged_);
+        copy_screen(screen, staged_);
         frame_staged_ = true;
     }
     wake();
@@ -44,12 +43,12 @@ void TerminalHandover::request_stop() {
     wake();
 }
 
-bool TerminalHandover::take_frame(std::vector<std::uint16_t>& pixels) {
+bool TerminalHandover::take_frame(ScreenCopy& screen) {
     const std::lock_guard lock(mutex_);
     if (!frame_staged_) {
         return false;
     }
-    pixels.swap(staged_);
+    std::swap(screen, staged_);
     frame_staged_ = false;
     return true;
 }

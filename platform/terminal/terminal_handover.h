@@ -6,6 +6,8 @@
 #pragma once
 
 #include "platform/device_inbox.h"
+#include "platform/frame_view.h"
+#include "platform/screen_copy.h"
 #include "platform/terminal/input_decoder.h"
 
 #include <atomic>
@@ -28,9 +30,9 @@ class TerminalHandover {
 
     // --- The sweep's thread ---
 
-    // Copies the framebuffer's rows (a screen of width x height) into the staging buffer,
-    // replacing a screen not yet taken, and wakes the terminal's thread.
-    void stage_frame(int width, int height);
+    // Copies the screen into the staging buffer, replacing a screen not yet taken, and wakes the
+    // terminal's thread.
+    void stage_frame(const FrameView& screen);
     // Something else wrote on the terminal's screen: it is to be drawn whole.
     void request_redraw();
     // Whether take_news would bring anything: one atomic load, for every poll.
@@ -49,9 +51,8 @@ class TerminalHandover {
     int wake_fd() const { return wake_fd_; }
     void drain() const;
     bool stop_requested() const { return stopping_.load(std::memory_order_acquire); }
-    // Swaps the screen staged since the last call into `pixels` (rows of the screen's width,
-    // from the top); false when none was staged.
-    bool take_frame(std::vector<std::uint16_t>& pixels);
+    // Swaps the screen staged since the last call into `screen`; false when none was staged.
+    bool take_frame(ScreenCopy& screen);
     bool take_redraw() { return redraw_.exchange(false, std::memory_order_relaxed); }
     void post(const std::vector<TerminalEvent>& events) { inbox_.post(events); }
     void request_close() { inbox_.request_close(); }
@@ -61,7 +62,7 @@ class TerminalHandover {
 
     int wake_fd_ = -1;
     std::mutex mutex_; // of the staged screen
-    std::vector<std::uint16_t> staged_;
+    ScreenCopy staged_;
     bool frame_staged_ = false;
     std::atomic<bool> redraw_{false};
     std::atomic<bool> stopping_{false};

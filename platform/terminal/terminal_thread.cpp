@@ -278,17 +278,15 @@ void TerminalThread::present() {
     }
     needs_present_ = false;
     frame_.clear();
-    const int width = picture_.width;
     if (images_ && !layout_.too_small) {
-        images_->present(image_layout_, cell_.height, screen_.data(), width, width, picture_.height,
-                         frame_);
+        images_->present(image_layout_, cell_.height, screen_.view(), frame_);
     } else if (layout_.too_small) {
         if (images_) {
             images_->remove(frame_);
         }
         encoder_.encode_too_small(layout_, frame_);
     } else {
-        scale_picture(layout_, screen_.data(), width, pixels_);
+        scale_picture(layout_, screen_.view(), pixels_);
         encoder_.encode(layout_, pixels_, picture_.colors, frame_);
     }
     writer_.write_frame(frame_, epoch_);

@@ -6,6 +6,7 @@
 // program's other threads and wake it when the terminal is resized or taken again.
 #pragma once
 
+#include "platform/screen_copy.h"
 #include "platform/terminal/frame_encoder.h"
 #include "platform/terminal/frame_layout.h"
 #include "platform/terminal/graphics_probe.h"
@@ -85,7 +86,7 @@ class TerminalThread {
     FrameEncoder encoder_;
     TerminalWriter writer_;
     unsigned epoch_ = 0;
-    std::vector<std::uint16_t> screen_; // the last screen taken from the handover
+    ScreenCopy screen_; // the last screen taken from the handover
     bool needs_present_ = false;
     std::vector<std::uint32_t> pixels_;
     std::string frame_;

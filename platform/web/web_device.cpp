@@ -3,7 +3,8 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/pc_keyboard.h"
-#include "platform/screen_files.h"
+#include "platform/rgb888.h"
+#include "platform/sweep_count.h"
 #include "platform/web/web_page.h"
 
 #include <algorithm>
@@ -25,10 +26,9 @@ constexpr int kColorCount = 32768;
 std::array<std::uint32_t, kColorCount> make_color_table() {
     std::array<std::uint32_t, kColorCount> table{};
     for (int value = 0; value < kColorCount; ++value) {
-        const std::uint32_t r = widen_channel(value >> 10);
-        const std::uint32_t g = widen_channel(value >> 5);
-        const std::uint32_t b = widen_channel(value);
-        table[value] = r | (g << 8) | (b << 16) | 0xFF000000u;
+        const Rgb888 c = widen_color(static_cast<std::uint16_t>(value));
+        table[value] =
+            c.red | (std::uint32_t{c.green} << 8) | (std::uint32_t{c.blue} << 16) | 0xFF000000u;
     }
     return table;
 }
@@ -42,8 +42,7 @@ std::uint32_t picture[kLargestWidth * kLargestHeight];
 
 class WebDevice final : public Device {
   public:
-    WebDevice(int width, int height)
-        : width_(width), height_(height), last_turn_ms_(page::now_ms()) {}
+    explicit WebDevice(const FrameView& screen) : screen_(screen), last_turn_ms_(page::now_ms()) {}
     ~WebDevice() override { page::show_console(); }
 
     void poll() override {
@@ -54,7 +53,7 @@ class WebDevice final : public Device {
         }
         last_turn_ms_ = now;
         present_if_seen();
-        page::record_sweeps(key_polls());
+        page::record_sweeps(sweeps_done());
         page::yield(); // key presses arrive in here
     }
 
@@ -69,7 +68,7 @@ class WebDevice final : public Device {
                 last_turn_ms_ = now;
                 present_if_seen();
             }
-            page::record_sweeps(key_polls());
+            page::record_sweeps(sweeps_done());
             if (deadline == DeviceClock::time_point::max()) {
                 page::wait_for_input();
                 continue;
@@ -97,30 +96,29 @@ class WebDevice final : public Device {
         }
         const auto& table = color_table();
         std::uint32_t* out = picture;
-        for (int y = 0; y < height_; ++y) {
-            const std::uint16_t* row = framebuffer_row(y);
-            for (int x = 0; x < width_; ++x) {
+        for (int y = 0; y < screen_.height; ++y) {
+            const std::uint16_t* row = screen_.row(y);
+            for (int x = 0; x < screen_.width; ++x) {
                 *out++ = table[row[x] & (kColorCount - 1)];
             }
         }
-        page::present(picture, width_, height_, key_polls());
+        page::present(picture, screen_.width, screen_.height, sweeps_done());
     }
 
-    int width_;
-    int height_;
+    const FrameView screen_;
     double last_turn_ms_;
     bool unshown_ = false; // the screen holds a generation not presented
 };
 
 } // namespace
 
-std::unique_ptr<Device> open_web_device(int width, int height, int& error) {
-    if (!page::show_screen(width, height)) {
+std::unique_ptr<Device> open_web_device(const FrameView& screen, int& error) {
+    if (!page::show_screen(screen.width, screen.height)) {
         error = grNotDetected;
         return nullptr;
     }
     error = grOk;
-    return std::make_unique<WebDevice>(width, height);
+    return std::make_unique<WebDevice>(screen);
 }
 
 void web_device_key_pressed(const WebKeyEvent& event) {

@@ -9,7 +9,7 @@ namespace ca32k {
 
 // The device opener for initgraph. Fails with grNotDetected when the page cannot draw on a
 // canvas.
-std::unique_ptr<Device> open_web_device(int width, int height, int& error);
+std::unique_ptr<Device> open_web_device(const FrameView& screen, int& error);
 
 // A key press on the page while the canvas shows: Pause holds the program, every other press
 // becomes the PC's keystroke in the keyboard buffer (or nothing, where the PC had none).

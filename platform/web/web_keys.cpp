@@ -1,5 +1,7 @@
 #include "platform/web/web_keys.h"
 
+#include "platform/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -135,38 +137,9 @@ const WebKey* find_web_key(std::string_view code) {
 } // namespace
 
 char32_t web_key_character(std::string_view key) {
-    if (key.empty()) {
-        return 0;
-    }
-    const auto lead = static_cast<unsigned char>(key[0]);
-    std::size_t length = 0;
-    char32_t value = 0;
-    if (lead < 0x80) {
-        length = 1;
-        value = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (key.size() != length) {
-        return 0; // a key name, or more than one character
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(key[i]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    return value;
+    const Utf8Character character = first_utf8_character(key);
+    // Nothing more may follow: a key name, or more than one character, types no character.
+    return character.length != 0 && character.length == key.size() ? character.code : 0;
 }
 
 bool web_modifier_key(std::string_view code) {

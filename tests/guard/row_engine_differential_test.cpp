@@ -78,10 +78,10 @@ std::uint16_t random_pixel(Screen screen, std::mt19937& random) {
     return 0;
 }
 
-void paint(Screen screen, const testing::Window& w, std::uint32_t seed) {
+void paint(Screen screen, const Window& w, std::uint32_t seed) {
     if (screen == Screen::seeded) {
         srand(static_cast<int>(seed));
-        seed_screen(w.xs, w.ys, w.xc, w.yc);
+        seed_screen(w);
         return;
     }
     std::mt19937 random(seed);
@@ -93,7 +93,7 @@ void paint(Screen screen, const testing::Window& w, std::uint32_t seed) {
 }
 
 struct Case {
-    int driver_mode; // 0, 3, 4: 320x200, 640x480, 800x600
+    int mode_choice; // 1, 2, 3: 320x200, 640x480, 800x600
     float factor;
     bool grey;
     Screen screen;
@@ -101,7 +101,7 @@ struct Case {
 
 std::string case_name(const Case& c) {
     char text[96];
-    std::snprintf(text, sizeof text, "Mode%d_Factor%g_%s_%s", c.driver_mode,
+    std::snprintf(text, sizeof text, "Mode%d_Factor%g_%s_%s", c.mode_choice,
                   static_cast<double>(c.factor), c.grey ? "Grey" : "Colour", name_of(c.screen));
     std::string name = text;
     for (char& character : name) {
@@ -135,12 +135,12 @@ constexpr int kSweeps = 4;
 
 TEST_P(RowEngineAgainstReference, EverySweepGivesTheSamePixels) {
     const Case& c = GetParam();
-    testing::enter_mode(c.driver_mode);
+    testing::enter_mode(c.mode_choice);
     grayscale = c.grey ? 1 : 0;
-    const testing::Window w = testing::run_loop_window(c.factor);
+    const Window w = testing::run_loop_window(c.factor);
     // 0.999 leaves a window too narrow for the rows (two columns): the per-cell sweep takes it.
     const bool engine_expected = c.factor < 0.99F || c.factor > 1.0F;
-    paint(c.screen, w, 12345U + static_cast<std::uint32_t>(c.driver_mode));
+    paint(c.screen, w, 12345U + static_cast<std::uint32_t>(c.mode_choice));
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
         const testing::SweepComparison result = testing::compare_one_sweep(w);
         ASSERT_EQ(result.engine_applied, engine_expected) << "sweep " << sweep;
@@ -155,7 +155,7 @@ TEST_P(RowEngineAgainstReference, EverySweepGivesTheSamePixels) {
 
 std::vector<Case> all_cases() {
     std::vector<Case> cases;
-    for (const int mode : {0, 3, 4}) {
+    for (const int mode : {1, 2, 3}) {
         for (const float factor : {0.0F, 0.5F, 0.9F, 0.999F, 2.5F}) {
             for (const bool grey : {false, true}) {
                 for (const Screen screen :

@@ -6,11 +6,10 @@
 #include "automaton/random.h"
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
-#include "control/main.h"
 #include "platform/graphics.h"
-#include "platform/headless/headless_device.h"
 #include "platform/keyboard.h"
 #include "platform/keycodes.h"
+#include "support/headless_screen.h"
 #include "system/globals.h"
 #include "tools/headless_run.h"
 
@@ -77,7 +76,7 @@ void PrintTo(const RunCase& scenario, std::ostream* out) {
     *out << scenario.name;
 }
 
-class GuardRun : public testing::TestWithParam<RunCase> {};
+class GuardRun : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(GuardRun, FinalScreenKeepsItsChecksum) {
     const RunCase& scenario = GetParam();
@@ -88,7 +87,7 @@ TEST_P(GuardRun, FinalScreenKeepsItsChecksum) {
     const HeadlessResult result = run_headless(run);
     ASSERT_TRUE(result.stopped);
     EXPECT_EQ(result.sweeps, scenario.generations);
-    EXPECT_EQ(hex(screen_checksum(result.width, result.height, result.pixels)),
+    EXPECT_EQ(hex(screen_checksum(result.screen.width, result.screen.height, result.screen.pixels)),
               hex(scenario.checksum));
 }
 
@@ -147,8 +146,8 @@ const RunCase kRunCases[] = {
      0xACAB6D1C1B76E192ULL},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, GuardRun, testing::ValuesIn(kRunCases),
-                         [](const testing::TestParamInfo<RunCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Scenarios, GuardRun, ::testing::ValuesIn(kRunCases),
+                         [](const ::testing::TestParamInfo<RunCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -181,7 +180,7 @@ void PrintTo(const WindowCase& scenario, std::ostream* out) {
     *out << scenario.name;
 }
 
-class GuardWindow : public testing::TestWithParam<WindowCase> {
+class GuardWindow : public ::testing::TestWithParam<WindowCase> {
   protected:
     void TearDown() override {
         if (in_graphics_mode()) {
@@ -203,10 +202,7 @@ std::uint64_t framebuffer_checksum() {
 
 TEST_P(GuardWindow, FinalScreenKeepsItsChecksum) {
     const WindowCase& scenario = GetParam();
-    reset_globals();
-    vmode = static_cast<std::int16_t>(scenario.mode_choice);
-    use_headless_device(HeadlessScript{});
-    start_graphics();
+    testing::enter_mode(scenario.mode_choice);
     srand(1);
     maxx = scenario.mirror_x;
     maxy = scenario.mirror_y;
@@ -234,8 +230,8 @@ const WindowCase kWindowCases[] = {
     {"WholeSmallScreen", 1, 0, 0, 160, 100, 319, 199, 32767, 12, 0xDD936724C42D80F2ULL},
 };
 
-INSTANTIATE_TEST_SUITE_P(Windows, GuardWindow, testing::ValuesIn(kWindowCases),
-                         [](const testing::TestParamInfo<WindowCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Windows, GuardWindow, ::testing::ValuesIn(kWindowCases),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
                              return std::string(info.param.name);
                          });
 

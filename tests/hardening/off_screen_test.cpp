@@ -53,17 +53,14 @@ bool in_range(int value, int first, int last) {
     return first <= value && value <= last;
 }
 
-struct Window {
+struct WindowCase {
     const char* name;
-    int xs;
-    int ys;
-    int xc;
-    int yc;
+    Window window;
 };
 
-void PrintTo(const Window& window, std::ostream* out) {
-    *out << window.name << " (" << window.xs << ", " << window.ys << ")-(" << window.xc << ", "
-         << window.yc << ")";
+void PrintTo(const WindowCase& c, std::ostream* out) {
+    *out << c.name << " (" << c.window.xs << ", " << c.window.ys << ")-(" << c.window.xc << ", "
+         << c.window.yc << ")";
 }
 
 // The screen pixels that a window and its mirror images cover, for windows whose cells stay
@@ -76,33 +73,33 @@ bool covered(const Window& window, int x, int y) {
     return column && row;
 }
 
-const Window kWindows[] = {
-    {"WholeScreen", 0, 0, 160, 100}, // reads at column and row -1 in every sweep
-    {"FactorMinusAQuarter", -40, -25, 160, 100},
-    {"FarLeftAndTop", -1000, -700, 160, 100},
-    {"PastBothEdges", -50, -50, 900, 700},
-    {"PastRightAndBottom", 300, 180, 420, 260},
-    {"OneCellInTheLastColumnAndRow", 319, 199, 319, 199},
-    {"WhollyOffTheTopLeft", -300, -250, -100, -80},
-    {"BeyondTheScreenNear16BitLimit", 32000, 32000, 32100, 32100},
-    {"EndsBeforeItBegins", 100, 100, 50, 50},
+const WindowCase kWindows[] = {
+    {"WholeScreen", {0, 0, 160, 100}}, // reads at column and row -1 in every sweep
+    {"FactorMinusAQuarter", {-40, -25, 160, 100}},
+    {"FarLeftAndTop", {-1000, -700, 160, 100}},
+    {"PastBothEdges", {-50, -50, 900, 700}},
+    {"PastRightAndBottom", {300, 180, 420, 260}},
+    {"OneCellInTheLastColumnAndRow", {319, 199, 319, 199}},
+    {"WhollyOffTheTopLeft", {-300, -250, -100, -80}},
+    {"BeyondTheScreenNear16BitLimit", {32000, 32000, 32100, 32100}},
+    {"EndsBeforeItBegins", {100, 100, 50, 50}},
 };
 
-class OffScreenWindow : public ::testing::TestWithParam<std::tuple<int, Window>> {
+class OffScreenWindow : public ::testing::TestWithParam<std::tuple<int, WindowCase>> {
   protected:
     void SetUp() override { testing::enter_mode(std::get<0>(GetParam())); }
     void TearDown() override { restorecrtmode(); }
 };
 
 TEST_P(OffScreenWindow, SeedingAndASweepStayOnTheScreen) {
-    const Window& window = std::get<1>(GetParam());
+    const Window& window = std::get<1>(GetParam()).window;
     for (const std::int16_t grey : {0, 1}) {
         grayscale = grey;
         fill_screen(kUntouched);
-        seed_screen(window.xs, window.ys, window.xc, window.yc);
+        seed_screen(window);
         keyboard_push(keys::kSpace); // waiting already: exactly one sweep runs
         FILTER filter{};
-        EXPECT_EQ(do_ca(window.xs, window.ys, window.xc, window.yc, &filter), ' ');
+        EXPECT_EQ(do_ca(window, &filter), ' ');
 
         EXPECT_EQ(written_off_screen(), 0);
         int wrong = 0;
@@ -118,19 +115,19 @@ TEST_P(OffScreenWindow, SeedingAndASweepStayOnTheScreen) {
     }
 }
 
-std::string window_name(const ::testing::TestParamInfo<std::tuple<int, Window>>& info) {
+std::string window_name(const ::testing::TestParamInfo<std::tuple<int, WindowCase>>& info) {
     const int mode = std::get<0>(info.param);
-    return std::string(std::get<1>(info.param).name) + (mode == 0 ? "At320x200" : "At800x600");
+    return std::string(std::get<1>(info.param).name) + (mode == 1 ? "At320x200" : "At800x600");
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, OffScreenWindow,
-                         ::testing::Combine(::testing::Values(0, 4), ::testing::ValuesIn(kWindows)),
+                         ::testing::Combine(::testing::Values(1, 3), ::testing::ValuesIn(kWindows)),
                          window_name);
 
 // The 16-bit columns wrap from 32767 to -32768 inside this window: cells and mirror images all
 // lie far off the screen.
 TEST(OffScreenWindows, OneWrappingRoundThe16BitRangeTouchesNothing) {
-    for (const int mode : {0, 4}) {
+    for (const int mode : {1, 3}) {
         testing::enter_mode(mode);
         fill_screen(kUntouched);
         const int xs = 32760;
@@ -152,7 +149,7 @@ TEST(OffScreenWindows, OneWrappingRoundThe16BitRangeTouchesNothing) {
 }
 
 TEST(OffScreenReads, GiveDarkBesideAndFarBeyondTheScreen) {
-    testing::enter_mode(4); // the largest screen: its border is the framebuffer's own edge
+    testing::enter_mode(3); // the largest screen: its border is the framebuffer's own edge
     fill_screen(0x7FFF);
     struct Case {
         int x;

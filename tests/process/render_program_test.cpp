@@ -42,7 +42,7 @@ TEST(RenderProgram, WritesTheScreenOfTheSameSystemRunInProcess) {
     run.keys = {{3, 0x2D78}, {6, 0x2267}, {6, 0x4700}};
     const HeadlessResult expected = run_headless(run);
     std::vector<unsigned char> expected_bytes;
-    for (const std::uint16_t pixel : expected.pixels) {
+    for (const std::uint16_t pixel : expected.screen.pixels) {
         expected_bytes.push_back(static_cast<unsigned char>(pixel & 0xFF));
         expected_bytes.push_back(static_cast<unsigned char>(pixel >> 8));
     }

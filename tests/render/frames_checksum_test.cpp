@@ -67,7 +67,7 @@ TEST_P(FramesAndChecksums, HoldTheHeadlessScreensInOrder) {
     EXPECT_EQ(frame_count, c.frame_generations.size()) << "frames besides the numbered ones";
     for (std::size_t index = 0; index < c.frame_generations.size(); ++index) {
         const std::uint64_t generation = c.frame_generations[index];
-        const ca32k::HeadlessResult screen = reference_screen(generation, c.keys);
+        const ca32k::ScreenCopy screen = reference_screen(generation, c.keys).screen;
         RgbImage frame;
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%06zu.png", index);
@@ -82,14 +82,17 @@ TEST_P(FramesAndChecksums, HoldTheHeadlessScreensInOrder) {
     const ca32k::HeadlessResult last = reference_screen(c.generations, c.keys);
     ASSERT_EQ(last.sweeps, c.final_generation);
     expected_lines.push_back("final " + std::to_string(c.final_generation) + " " +
-                             sha256_hex(raw_bytes(last.pixels)));
+                             sha256_hex(raw_bytes(last.screen.pixels)));
     EXPECT_EQ(lines_of(finished.out), expected_lines);
 
     const std::string raw = read_file(dir.file("final.raw"));
-    EXPECT_TRUE(std::vector<unsigned char>(raw.begin(), raw.end()) == raw_bytes(last.pixels));
+    EXPECT_TRUE(std::vector<unsigned char>(raw.begin(), raw.end()) ==
+                raw_bytes(last.screen.pixels));
     RgbImage png;
     ASSERT_TRUE(read_png(dir.file("final.png"), png));
-    EXPECT_TRUE(png.rgb == expected_rgb(last.width, last.height, last.pixels, c.scale).rgb);
+    EXPECT_TRUE(
+        png.rgb ==
+        expected_rgb(last.screen.width, last.screen.height, last.screen.pixels, c.scale).rgb);
 }
 
 INSTANTIATE_TEST_SUITE_P(

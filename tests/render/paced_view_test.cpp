@@ -2,6 +2,7 @@
 // pace that changes nothing the system computes, and Pause with the step key.
 #include "platform/keyboard.h"
 #include "platform/keycodes.h"
+#include "platform/sweep_count.h"
 #include "tools/headless_run.h"
 #include "tools/key_script.h"
 
@@ -28,7 +29,7 @@ TEST(PacedView, ComputesExactlyWhatAnUnpacedRunDoes) {
         const ca32k::HeadlessResult result = ca32k::run_headless(paced);
         EXPECT_TRUE(result.stopped);
         EXPECT_EQ(result.sweeps, expected.sweeps) << rate;
-        EXPECT_TRUE(result.pixels == expected.pixels) << "at " << rate << " generations a second";
+        EXPECT_TRUE(result.screen == expected.screen) << "at " << rate << " generations a second";
     }
 }
 
@@ -40,34 +41,36 @@ TEST(PacedView, HandsEachGenerationOverOnceInOrderAndCanStopAtOne) {
     run.on_generation = [&seen](std::uint64_t generation) {
         seen.push_back(generation);
         if (generation == 6) {
-            throw ca32k::HeadlessRunStopped{generation};
+            ca32k::request_stop();
         }
     };
     const ca32k::HeadlessResult result = ca32k::run_headless(run);
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_TRUE(result.stopped);
-    EXPECT_TRUE(result.pixels == ca32k::run_headless(run_with_keys("3:g", 6)).pixels);
+    EXPECT_EQ(result.sweeps, 6u);
+    EXPECT_EQ(result.exit_code, 0) << "the run loop ended as after Esc";
+    EXPECT_TRUE(result.screen == ca32k::run_headless(run_with_keys("3:g", 6)).screen);
 }
 
 // A device whose user presses Pause after sweep 5 and then types while the run is held.
 struct PauseScript {
     bool step_mode = true;
     std::vector<std::vector<std::uint16_t>> typed_at_each_wait; // then Pause again
-    std::vector<std::uint64_t> waits;                           // key polls at each wait
+    std::vector<std::uint64_t> waits;                           // sweeps done at each wait
 };
 PauseScript pause_script;
 
 class PausingDevice final : public ca32k::Device {
   public:
     void poll() override {
-        if (ca32k::key_polls() == 5) {
+        if (ca32k::sweeps_done() == 5) {
             ca32k::keyboard_set_step_mode(pause_script.step_mode);
             ca32k::keyboard_pause_pressed();
         }
     }
     void wait_until(ca32k::DeviceClock::time_point) override {
         const std::size_t wait = pause_script.waits.size();
-        pause_script.waits.push_back(ca32k::key_polls());
+        pause_script.waits.push_back(ca32k::sweeps_done());
         if (wait < pause_script.typed_at_each_wait.size()) {
             for (const std::uint16_t keystroke : pause_script.typed_at_each_wait[wait]) {
                 ca32k::keyboard_push(keystroke);
@@ -79,7 +82,7 @@ class PausingDevice final : public ca32k::Device {
     bool close_requested() const override { return false; }
 };
 
-std::unique_ptr<ca32k::Device> open_pausing_device(int, int, int& error) {
+std::unique_ptr<ca32k::Device> open_pausing_device(const ca32k::FrameView&, int& error) {
     error = 0;
     return std::make_unique<PausingDevice>();
 }
@@ -100,7 +103,7 @@ TEST(PacedView, PauseHoldsTheRunAndTheStepKeyLetsOneSweepThrough) {
         const ca32k::HeadlessResult result = ca32k::run_headless(run);
         EXPECT_EQ(pause_script.waits, c.waits) << "step mode " << c.step_mode;
         EXPECT_EQ(result.sweeps, 12u);
-        EXPECT_TRUE(result.pixels == ca32k::run_headless(run_with_keys("", 12)).pixels)
+        EXPECT_TRUE(result.screen == ca32k::run_headless(run_with_keys("", 12)).screen)
             << "a key typed during the pause reached the system";
         EXPECT_FALSE(ca32k::keyboard_paused());
     }

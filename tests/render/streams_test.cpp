@@ -31,7 +31,7 @@ TEST(Streams, ClosedStandardStreamsAreNeverTakenByTheVideosPipe) {
     ca32k::HeadlessRun run;
     run.arguments = {"/V1", "/R1", "/W0"};
     run.generations = 0;
-    const ca32k::HeadlessResult screen = ca32k::run_headless(run);
+    const ca32k::ScreenCopy screen = ca32k::run_headless(run).screen;
     EXPECT_TRUE(decode_frame(dir.file("run.mp4"), 0, dir.path()) ==
                 expected_rgb(screen.width, screen.height, screen.pixels, 1).rgb)
         << "the video is not the run's";

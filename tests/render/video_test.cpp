@@ -58,7 +58,7 @@ TEST_P(Video, HasTheFramesSizeAndRateAsked) {
         ca32k::HeadlessRun run;
         run.arguments = {"/V1", "/R3", "/W0"};
         run.generations = 4;
-        const ca32k::HeadlessResult screen = ca32k::run_headless(run);
+        const ca32k::ScreenCopy screen = ca32k::run_headless(run).screen;
         const std::vector<unsigned char> frame = decode_frame(dir.file(c.file), 2, dir.path());
         EXPECT_TRUE(frame == expected_rgb(screen.width, screen.height, screen.pixels, c.scale).rgb)
             << "frame 2 is not generation 4";

@@ -3,9 +3,9 @@
 // DISPLAY, or on SDL's offscreen driver when there is none. Not a test: run it by hand
 // (ca32k_sdl_poll_benchmark).
 #include "platform/device.h"
-#include "platform/driver_image.h"
 #include "platform/graphics.h"
 #include "platform/sdl/sdl_device.h"
+#include "tests/support/headless_screen.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -17,23 +17,12 @@
 
 namespace {
 
-int detect_mode = 0;
-int detect() {
-    return detect_mode;
-}
-
-// Opens the device in a driver mode (0: 320x200, 3: 640x480, 4: 800x600) for one benchmark.
+// Opens the device in a mode of the menu (1: 320x200, 2: 640x480, 3: 800x600) for one
+// benchmark.
 class OpenDevice {
   public:
-    explicit OpenDevice(int mode) {
-        detect_mode = mode;
-        ca32k::set_device_opener(ca32k::open_sdl_device);
-        ca32k::installuserdriver("Svga32k", detect);
-        ca32k::registerfarbgidriver(ca32k::Svga32k_fdriver);
-        std::int16_t driver = 0;
-        std::int16_t graph_mode = 0;
-        ca32k::initgraph(&driver, &graph_mode, "");
-        if (ca32k::graphresult() != ca32k::grOk) {
+    explicit OpenDevice(int mode_choice) {
+        if (!ca32k::testing::enter_mode(mode_choice, ca32k::open_sdl_device)) {
             std::fprintf(stderr, "cannot open the window device\n");
             std::exit(1);
         }
@@ -63,8 +52,8 @@ void BM_PollThatPresents(benchmark::State& state) {
     state.SetLabel(SDL_GetCurrentVideoDriver());
 }
 
-BENCHMARK(BM_PollBetweenRefreshes)->Arg(0)->Arg(4);
-BENCHMARK(BM_PollThatPresents)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_PollBetweenRefreshes)->Arg(1)->Arg(3);
+BENCHMARK(BM_PollThatPresents)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace
 

@@ -3,10 +3,10 @@
 // Esc, and the device closes and opens again.
 #include "offscreen_sdl.h"
 #include "platform/device.h"
-#include "platform/driver_image.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/sdl_device.h"
+#include "support/headless_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace ca32k {
 namespace {
@@ -25,26 +26,16 @@ using testing::key_down;
 using testing::push;
 using testing::text_input;
 
-int detect_320x200() {
-    return 0;
-}
-
 class SdlDeviceTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testing::use_offscreen_video();
-        set_device_opener(open_sdl_device);
-        installuserdriver("Svga32k", detect_320x200);
-        registerfarbgidriver(Svga32k_fdriver);
         start();
     }
     void TearDown() override { restorecrtmode(); }
 
     static void start() {
-        std::int16_t driver = 0;
-        std::int16_t mode = 0;
-        initgraph(&driver, &mode, "");
-        ASSERT_EQ(graphresult(), grOk);
+        ASSERT_TRUE(testing::enter_mode(1, open_sdl_device)); // 320x200
         ASSERT_NE(current_device(), nullptr);
     }
     static Device& device() { return *current_device(); }
@@ -232,6 +223,10 @@ class SdlDeviceOpenTest : public ::testing::Test {
     std::optional<std::string> saved_display_;
 };
 
+// A screen to open the device for; these opens fail before the device reads it.
+const std::vector<std::uint16_t> kPixels(320 * 200);
+const FrameView kScreen{320, 200, 320, kPixels.data()};
+
 TEST_F(SdlDeviceOpenTest, ADisplayIsPresentOnlyWithADesktopOrAChosenDriver) {
     forget_display();
     unsetenv("SDL_VIDEODRIVER");
@@ -248,7 +243,7 @@ TEST_F(SdlDeviceOpenTest, WithoutADesktopDisplayNoWindowOpens) {
     forget_display();
     unsetenv("SDL_VIDEODRIVER");
     int error = grOk;
-    EXPECT_EQ(open_sdl_device(320, 200, error), nullptr);
+    EXPECT_EQ(open_sdl_device(kScreen, error), nullptr);
     EXPECT_EQ(error, grNotDetected);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
 }
@@ -259,7 +254,7 @@ TEST_F(SdlDeviceOpenTest, AScreenSaverWindowThatIsNotThereIsAnInvalidMode) {
     for (const char* id : {"0x1234", "zz", "-5", "0x", "99999999999"}) {
         setenv("XSCREENSAVER_WINDOW", id, 1);
         int error = grOk;
-        EXPECT_EQ(open_sdl_device(320, 200, error), nullptr) << id;
+        EXPECT_EQ(open_sdl_device(kScreen, error), nullptr) << id;
         EXPECT_EQ(error, grInvalidMode) << id;
     }
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);

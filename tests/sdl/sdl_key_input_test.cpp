@@ -157,15 +157,5 @@ TEST_F(SdlKeyInputTest, EventsBecomePcKeystrokes) {
     }
 }
 
-TEST(FirstCodePoint, DecodesUtf8AndRefusesMalformedText) {
-    EXPECT_EQ(first_code_point("g"), U'g');
-    EXPECT_EQ(first_code_point("é"), U'é');
-    EXPECT_EQ(first_code_point("€x"), U'€');
-    EXPECT_EQ(first_code_point("\xF0\x9F\x98\x80"), char32_t{0x1F600});
-    EXPECT_EQ(first_code_point(""), char32_t{0});
-    EXPECT_EQ(first_code_point("\xC3"), char32_t{0}) << "cut short";
-    EXPECT_EQ(first_code_point("\xA9"), char32_t{0}) << "a continuation byte first";
-}
-
 } // namespace
 } // namespace ca32k

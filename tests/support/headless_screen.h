@@ -1,9 +1,12 @@
-// Helpers for tests that drive the system's functions on a real framebuffer: start the
-// headless device in a mode and read the screen back.
+// Helpers for tests and benchmarks that drive the system's functions on a real framebuffer:
+// enter graphics mode as the program does and read the screen back.
 #pragma once
 
+#include "control/main.h"
 #include "display/graphics_layer.h"
+#include "platform/device.h"
 #include "platform/headless/headless_device.h"
+#include "platform/screen_copy.h"
 #include "system/globals.h"
 
 #include <cstdint>
@@ -11,31 +14,24 @@
 
 namespace ca32k::testing {
 
-// Enters graphics mode (driver mode 0 to 4) under the headless device and records maxx, maxy
-// and maxcolors as the system does after start-up.
-inline void enter_mode(int driver_mode) {
+// The one way tests and benchmarks enter graphics mode: every setting afresh, then the mode
+// choice (1 320x200, 2 640x480, 3 800x600) started as the program starts it (try_start_graphics:
+// init_graphics with its detect routine, then maxcolors, maxx and maxy), under the headless
+// device without a script or under `device`. False when the start-up failed.
+inline bool enter_mode(int mode_choice, DeviceOpener device = nullptr) {
     reset_globals();
-    use_headless_device({});
-    installuserdriver(
-        "Svga32k", +[] { return 0; });
-    registerfarbgidriver(Svga32k_fdriver);
-    std::int16_t driver = 10; // the installed driver's number
-    std::int16_t mode = static_cast<std::int16_t>(driver_mode);
-    initgraph(&driver, &mode, "");
-    graphresult();
-    maxcolors = static_cast<std::int16_t>(getmaxcolor());
-    maxx = static_cast<std::int16_t>(getmaxx());
-    maxy = static_cast<std::int16_t>(getmaxy());
+    vmode = static_cast<std::int16_t>(mode_choice);
+    if (device != nullptr) {
+        set_device_opener(device);
+    } else {
+        use_headless_device({});
+    }
+    return try_start_graphics() == 0;
 }
 
+// The screen's pixels, row by row from the top.
 inline std::vector<std::uint16_t> read_screen() {
-    std::vector<std::uint16_t> pixels;
-    for (int y = 0; y <= getmaxy(); ++y) {
-        for (int x = 0; x <= getmaxx(); ++x) {
-            pixels.push_back(getpixel32k(x, y));
-        }
-    }
-    return pixels;
+    return copy_of(screen_frame()).pixels;
 }
 
 // Sets one pixel to a full colour value through the kernel, as plot4 does.

@@ -20,17 +20,11 @@
 
 namespace ca32k::testing {
 
-struct Window {
-    int xs, ys, xc, yc;
-};
-
 // The window the run loop computes for `factor` on the current screen.
 inline Window run_loop_window(float factor) {
     windowscale = factor;
     settle_windowscale();
-    Window w{};
-    compute_window(&w.xs, &w.ys, &w.xc, &w.yc);
-    return w;
+    return compute_window();
 }
 
 // The whole framebuffer, border and unused memory included.
@@ -54,13 +48,13 @@ inline SweepComparison compare_one_sweep(const Window& w) {
     const std::vector<std::uint16_t> before = framebuffer_copy();
     force_reference_sweep(false);
     SweepComparison result;
-    result.engine_applied = row_engine_sweep(w.xs, w.ys, w.xc, w.yc);
+    result.engine_applied = row_engine_sweep(w);
     const std::vector<std::uint16_t> by_engine = framebuffer_copy();
     framebuffer_restore(before);
     force_reference_sweep(true);
     keyboard_push(0x2D78); // a waiting key lets exactly one sweep run
     FILTER filter{};
-    do_ca(w.xs, w.ys, w.xc, w.yc, &filter);
+    do_ca(w, &filter);
     force_reference_sweep(false);
     const auto mismatch =
         std::mismatch(by_engine.begin(), by_engine.end(), std::begin(kernel::framebuffer));

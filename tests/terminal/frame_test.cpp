@@ -1,6 +1,6 @@
 // The terminal picture: where it goes, how it is scaled, and the bytes that draw it, read back
 // through a small model of a terminal screen.
-#include "platform/screen_files.h"
+#include "platform/rgb888.h"
 #include "platform/terminal/frame_encoder.h"
 #include "platform/terminal/frame_layout.h"
 #include "platform/terminal/palette_256.h"
@@ -121,7 +121,7 @@ TEST(FrameLayout, ScaledPictureStaysSymmetricBothWays) {
         const FrameLayout layout = fit_frame(columns, rows, width, height);
         ASSERT_FALSE(layout.too_small);
         std::vector<std::uint32_t> out;
-        scale_picture(layout, picture.data(), width, out);
+        scale_picture(layout, {width, height, width, picture.data()}, out);
         const int w = layout.pixels_wide;
         const int h = layout.pixels_high;
         ASSERT_EQ(out.size(), static_cast<std::size_t>(w) * h);
@@ -137,11 +137,6 @@ TEST(FrameLayout, ScaledPictureStaysSymmetricBothWays) {
 
 bool is_grey(std::uint32_t rgb) {
     return (rgb >> 16) == ((rgb >> 8) & 0xFF) && (rgb >> 16) == (rgb & 0xFF);
-}
-
-std::uint32_t widened(std::uint16_t v) {
-    return std::uint32_t{widen_channel(v >> 10)} << 16 | std::uint32_t{widen_channel(v >> 5)} << 8 |
-           widen_channel(v);
 }
 
 // Linear light of a colour value: its luminance, and its OKLab colour, in double precision.
@@ -166,7 +161,7 @@ TEST(FrameLayout, ShrinkingKeepsTheBrightnessOfEachBoxInOneOfItsColours) {
     ASSERT_EQ(layout.pixels_wide, 8);
     ASSERT_EQ(layout.pixels_high, 4);
     std::vector<std::uint32_t> out;
-    scale_picture(layout, picture.data(), 16, out);
+    scale_picture(layout, {16, 8, 16, picture.data()}, out);
     EXPECT_EQ(out[0], 0xFFFFFFu) << "an average of the 8-bit values would be a dark grey, 0x404040";
     EXPECT_EQ(out[1], 0u) << "all black";
     EXPECT_EQ(out[2], 0xFF0000u);
@@ -196,7 +191,7 @@ TEST(FrameLayout, EveryOutputPixelIsTheBoxPixelNearestItsMean) {
         const FrameLayout layout = fit_frame(columns, rows, width, height);
         ASSERT_FALSE(layout.too_small);
         std::vector<std::uint32_t> out;
-        scale_picture(layout, picture.data(), kStride, out);
+        scale_picture(layout, {width, height, kStride, picture.data()}, out);
         ASSERT_EQ(out.size(), layout.x_spans.size() * layout.y_spans.size());
         const std::uint32_t* pixel = out.data();
         for (const SourceSpan& ys : layout.y_spans) {
@@ -225,7 +220,7 @@ TEST(FrameLayout, EveryOutputPixelIsTheBoxPixelNearestItsMean) {
                     for (int x = xs.first; x < xs.last; ++x) {
                         const std::uint16_t v = picture[static_cast<std::size_t>(y) * kStride + x];
                         nearest = std::min(nearest, distance(v));
-                        if (widened(v) == *pixel) {
+                        if (rgb888(v) == *pixel) {
                             among = true;
                             picked = distance(v);
                         }
@@ -260,7 +255,7 @@ TEST(FrameLayout, ASparsePictureKeepsItsBrightnessAndColours) {
         SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
         const FrameLayout layout = fit_frame(columns, rows, kWidth, kHeight);
         std::vector<std::uint32_t> out;
-        scale_picture(layout, picture.data(), kWidth, out);
+        scale_picture(layout, {kWidth, kHeight, kWidth, picture.data()}, out);
         double shown = 0;
         std::set<int> palette_colours;
         for (const std::uint32_t rgb : out) {
@@ -285,7 +280,7 @@ TEST(FrameLayout, EnlargingRepeatsPixels) {
     const FrameLayout layout = fit_frame(8, 100, 4, 2); // 8 pixels wide, 4 high
     ASSERT_EQ(layout.pixels_wide, 8);
     std::vector<std::uint32_t> out;
-    scale_picture(layout, picture.data(), 4, out);
+    scale_picture(layout, {4, 2, 4, picture.data()}, out);
     const std::vector<std::uint32_t> row = {0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00,
                                             0x00FF00, 0x00FF00, 0xFF0000, 0xFF0000};
     EXPECT_EQ(std::vector<std::uint32_t>(out.begin(), out.begin() + 8), row);
@@ -489,7 +484,7 @@ TEST(TerminalColors, PaletteKeepsGreysGreyAndHitsTheCube) {
 TEST(TerminalColors, PaletteUsesTheCubeAndTheRampAndKeepsDarkHues) {
     std::set<int> used;
     for (int v = 0; v < 1 << 15; ++v) {
-        used.insert(palette_index(widened(static_cast<std::uint16_t>(v))));
+        used.insert(palette_index(rgb888(static_cast<std::uint16_t>(v))));
     }
     EXPECT_EQ(used.size(), 240u) << "every colour from 16 to 255";
     EXPECT_EQ(*used.begin(), 16);
@@ -508,7 +503,7 @@ TEST(TerminalColors, PaletteUsesTheCubeAndTheRampAndKeepsDarkHues) {
         {color_value(8, 0, 8), 53}, // 0x5F005F
     };
     for (const auto& [color, index] : dark) {
-        EXPECT_EQ(palette_index(widened(color)), index) << std::hex << color;
+        EXPECT_EQ(palette_index(rgb888(color)), index) << std::hex << color;
     }
 }
 

@@ -129,7 +129,7 @@ TEST(ImageLayout, EnlargedImageRepeatsEachPixelAsASquare) {
     const ImageLayout layout = fit_image(10, 10, 3, 3, 3, 2, 0, false); // 30x30: scale 10
     ASSERT_EQ(layout.scale, 10);
     std::vector<std::uint32_t> image;
-    make_image(layout, picture.data(), 3, 3, 2, image);
+    make_image(layout, {3, 2, 3, picture.data()}, image);
     ASSERT_EQ(image.size(), 30u * 20u);
     const std::uint32_t expected[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x848484};
     for (int y = 0; y < 20; ++y) {
@@ -409,14 +409,14 @@ TEST(ImagePresenter, SendsOnlyWhenTheScreenChangedAndSixelOnlyTheBandsThatDid) {
         const ImageLayout layout = fit_image(10, 6, 8, 8, width, height, 1, true); // scale 2
         ASSERT_EQ(layout.scale, 2);
         std::string out;
-        presenter.present(layout, 8, screen.data(), width, width, height, out);
+        presenter.present(layout, 8, {width, height, width, screen.data()}, out);
         EXPECT_EQ(out.compare(0, 8, "\x1b[0m\x1b[2J"), 0) << "the first clears the screen";
         out.clear();
-        presenter.present(layout, 8, screen.data(), width, width, height, out);
+        presenter.present(layout, 8, {width, height, width, screen.data()}, out);
         EXPECT_EQ(out, "") << "nothing changed";
         screen[static_cast<std::size_t>(width) * 10 + 3] = 0x7FFF; // image rows 20 and 21
         out.clear();
-        presenter.present(layout, 8, screen.data(), width, width, height, out);
+        presenter.present(layout, 8, {width, height, width, screen.data()}, out);
         if (graphics == Graphics::kitty) {
             EXPECT_NE(out.find("a=T"), std::string::npos);
         } else {

@@ -16,7 +16,7 @@ using Calls = std::vector<std::string>;
 
 class CallOrder : public ::testing::Test {
   protected:
-    void SetUp() override { testing::enter_mode(3); } // 640x480
+    void SetUp() override { testing::enter_mode(2); } // 640x480
     void TearDown() override {
         testing::stop_tracing();
         restorecrtmode();

@@ -32,7 +32,7 @@ TEST(ColorCodec, BuildsValuesModulo32) {
 }
 
 TEST(ColorCodec, SettersReturnTheirArgumentAndPixelsGetItsLow15Bits) {
-    testing::enter_mode(0);
+    testing::enter_mode(1);
     for (const int color : {0, 0x7FFF, 0x8000, 0xFFFF, -1, 0x1234, 0x9234}) {
         EXPECT_EQ(realcolor(color), color);
         putpixel(3, 4, 0);
@@ -53,7 +53,7 @@ struct Point {
 };
 
 TEST(MirroredPlotting, WritesThePointAndItsThreeMirrorImages) {
-    testing::enter_mode(3); // 640x480
+    testing::enter_mode(2); // 640x480
     struct Case {
         Point at;
         Point expected[4];

@@ -8,7 +8,7 @@ namespace {
 
 class Keyboard : public ::testing::Test {
   protected:
-    void SetUp() override { testing::enter_mode(0); }
+    void SetUp() override { testing::enter_mode(1); }
     void TearDown() override { restorecrtmode(); }
 };
 
@@ -46,6 +46,21 @@ TEST_F(Keyboard, TheBufferWrapsAround) {
         EXPECT_EQ(bioskey(0), round);
         EXPECT_EQ(bioskey(0), round + 100);
     }
+}
+
+// A stop request reads as Esc at the poll, ahead of what was typed, which stays where it is; the
+// next start of graphics mode withdraws it.
+TEST_F(Keyboard, AStopRequestReadsAsEscUntilGraphicsModeStartsAgain) {
+    keyboard_push(0x2D78);
+    request_stop();
+    EXPECT_EQ(bioskey(1), 0x011B);
+    EXPECT_EQ(bioskey(0), 0x011B);
+    EXPECT_EQ(bioskey(0), 0x011B) << "still";
+    EXPECT_EQ(keyboard_waiting(), 1);
+    ASSERT_TRUE(testing::enter_mode(1));
+    EXPECT_FALSE(stop_requested());
+    keyboard_push(0x2D78);
+    EXPECT_EQ(bioskey(1), 0x2D78);
 }
 
 TEST_F(Keyboard, EveryCheckIsAKeyPoll) {

@@ -1,6 +1,5 @@
 #include "control/graphics_startup.h"
 #include "platform/console.h"
-#include "platform/process.h"
 #include "system/globals.h"
 
 #include <gtest/gtest.h>
@@ -51,23 +50,16 @@ class StandardInput {
     int saved_out_ = -1;
 };
 
-// The driver mode DetectVGA32k answers for a menu answer, or nullopt when it ends the process
-// (with exit code 255).
+// The driver mode DetectVGA32k answers for a menu answer, or nullopt for a choice with which
+// it ends the process (with exit code 255, as the process tests see).
 std::optional<int> detect_with_answer(const std::string& answer, std::string* rest = nullptr) {
     reset_globals();
-    set_exit_handler(throw_process_exit);
     StandardInput input(answer);
-    std::optional<int> mode;
-    try {
-        mode = DetectVGA32k();
-    } catch (const ProcessExit& exit) {
-        EXPECT_EQ(exit.code, 255);
-    }
+    const int mode = choose_driver_mode();
     if (rest != nullptr) {
         *rest = StandardInput::rest();
     }
-    set_exit_handler(nullptr);
-    return mode;
+    return mode >= 0 ? std::optional<int>(mode) : std::nullopt;
 }
 
 TEST(MenuAnswer, ChoosesTheDriverMode) {

@@ -8,7 +8,7 @@ namespace {
 
 class Neighbourhood : public ::testing::Test {
   protected:
-    void SetUp() override { testing::enter_mode(0); }
+    void SetUp() override { testing::enter_mode(1); }
     void TearDown() override { restorecrtmode(); }
 };
 

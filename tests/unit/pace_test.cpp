@@ -7,6 +7,8 @@
 #include "platform/keycodes.h"
 #include "platform/pace.h"
 #include "platform/run_title.h"
+#include "platform/sweep_count.h"
+#include "support/headless_screen.h"
 #include "system/globals.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +81,12 @@ DeviceClock::time_point fake_now() {
 // a time, as a device whose own thread wakes it now and then would.
 class SleepingDevice final : public Device {
   public:
-    void poll() override { ++polls; }
+    void poll() override {
+        ++polls;
+        if (at_poll) {
+            at_poll(polls);
+        }
+    }
     void wait_until(DeviceClock::time_point deadline) override {
         ++waits;
         deadlines.push_back(deadline);
@@ -103,6 +110,7 @@ class SleepingDevice final : public Device {
     std::optional<DeviceClock::duration> wakes_every;
     std::optional<DeviceClock::time_point> event_at;
     std::function<void()> event = [] { keyboard_push(*ascii_keystroke('x')); };
+    std::function<void(int poll)> at_poll;
     bool closing = false;
 };
 
@@ -230,7 +238,7 @@ TEST_F(PaceWait, AtFastPacesAShortHoldUpIsMadeUpAndALongOneIsNot) {
 }
 
 SleepingDevice* system_device = nullptr;
-std::unique_ptr<Device> open_sleeping_device(int, int, int& error) {
+std::unique_ptr<Device> open_sleeping_device(const FrameView&, int& error) {
     error = grOk;
     auto device = std::make_unique<SleepingDevice>();
     system_device = device.get();
@@ -241,25 +249,34 @@ std::unique_ptr<Device> open_sleeping_device(int, int, int& error) {
 // exactly 100 sweeps ran, each followed by one poll and one sleep.
 TEST_F(PaceWait, TheSystemSweepsOncePerPeriodAndSleepsBetween) {
     set_pace(50, fake_now);
-    reset_globals();
-    set_device_opener(open_sleeping_device);
-    installuserdriver(
-        "Svga32k", +[] { return 0; });
-    registerfarbgidriver(Svga32k_fdriver);
-    std::int16_t driver = 0;
-    std::int16_t mode = 0;
-    initgraph(&driver, &mode, ""); // the pace starts afresh here
-    ASSERT_EQ(graphresult(), grOk);
-    maxcolors = static_cast<std::int16_t>(getmaxcolor());
-    maxx = static_cast<std::int16_t>(getmaxx());
-    maxy = static_cast<std::int16_t>(getmaxy());
+    ASSERT_TRUE(testing::enter_mode(1, open_sleeping_device)); // the pace starts afresh here
     system_device->event_at = fake_time + milliseconds(1990);
     FILTER filter{};
     seed_screen(140, 80, 160, 100);
     EXPECT_EQ(do_ca(140, 80, 160, 100, &filter), 'x');
+    EXPECT_EQ(sweeps_done(), 100u);
     EXPECT_EQ(key_polls(), 100u);
     EXPECT_EQ(system_device->polls, 100);
     EXPECT_EQ(system_device->waits, 100);
+    restorecrtmode();
+}
+
+// A stop requested at a poll is taken there, without the wait that poll would have made, and
+// ends the sweeps as Esc does; Pause pressed at the same poll holds nothing either.
+TEST_F(PaceWait, AStopRequestedAtAPollEndsTheSweepsThereWithoutAWait) {
+    set_pace(50, fake_now);
+    ASSERT_TRUE(testing::enter_mode(1, open_sleeping_device));
+    system_device->at_poll = [](int poll) {
+        if (poll == 7) {
+            keyboard_pause_pressed();
+            request_stop();
+        }
+    };
+    FILTER filter{};
+    seed_screen(140, 80, 160, 100);
+    EXPECT_EQ(do_ca(140, 80, 160, 100, &filter), 27);
+    EXPECT_EQ(sweeps_done(), 7u);
+    EXPECT_EQ(system_device->waits, 6) << "one wait after each of the first six sweeps";
     restorecrtmode();
 }
 

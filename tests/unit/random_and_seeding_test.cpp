@@ -54,7 +54,7 @@ TEST(RandomSource, NumbersStayIn15Bits) {
 
 class Seeding : public ::testing::Test {
   protected:
-    void SetUp() override { testing::enter_mode(0); } // 320x200
+    void SetUp() override { testing::enter_mode(1); } // 320x200
     void TearDown() override { restorecrtmode(); }
 };
 

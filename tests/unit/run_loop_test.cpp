@@ -31,15 +31,27 @@ TEST(RunLoop, WindowsForEachScreenAndFactor) {
         maxy = static_cast<std::int16_t>(c.max_y);
         windowscale = text_to_float(c.factor);
         settle_windowscale();
-        int xs = -99;
-        int ys = -99;
-        int xc = -99;
-        int yc = -99;
-        compute_window(&xs, &ys, &xc, &yc);
-        EXPECT_EQ(xc, c.max_x / 2 + 1);
-        EXPECT_EQ(yc, c.max_y / 2 + 1);
-        EXPECT_EQ(xs, c.xs) << c.max_x << " at " << c.factor;
-        EXPECT_EQ(ys, c.ys) << c.max_y << " at " << c.factor;
+        const Window window = compute_window();
+        EXPECT_EQ(window.xc, c.max_x / 2 + 1);
+        EXPECT_EQ(window.yc, c.max_y / 2 + 1);
+        EXPECT_EQ(window.xs, c.xs) << c.max_x << " at " << c.factor;
+        EXPECT_EQ(window.ys, c.ys) << c.max_y << " at " << c.factor;
+    }
+}
+
+// The cells a sweep visits, as its 16-bit steps from the first column and row to the last
+// give them.
+TEST(RunLoop, AWindowsCells) {
+    const std::pair<Window, std::int64_t> cases[] = {
+        {{0, 0, 160, 100}, 161 * 101},
+        {{143, 89, 160, 100}, 18 * 12},
+        {{319, 199, 319, 199}, 1},
+        {{100, 100, 50, 50}, 0},
+        {{100, 10, 200, 9}, 0},
+        {{32760, 32760, -32760, -32760}, 17 * 17}, // the steps wrap round the 16-bit range
+    };
+    for (const auto& [window, cells] : cases) {
+        EXPECT_EQ(window.cells(), cells) << window.xs << "," << window.ys;
     }
 }
 
@@ -81,21 +93,21 @@ TEST(RunLoop, EscEndsWithZeroAndTheLastGenerationOnTheScreen) {
     EXPECT_EQ(ended.exit_code, 0);
     EXPECT_EQ(ended.sweeps, 3u)
         << "Esc arrives after sweep 3 and is taken at the poll that follows";
-    EXPECT_EQ(ended.pixels, run({"/V1"}, 3).pixels);
+    EXPECT_EQ(ended.screen.pixels, run({"/V1"}, 3).screen.pixels);
 }
 
 TEST(RunLoop, GTogglesGreyAndStartsANewPattern) {
     const HeadlessResult colour = run({"/V1"}, 2);
-    EXPECT_FALSE(all_grey(colour.pixels));
+    EXPECT_FALSE(all_grey(colour.screen.pixels));
     for (const std::uint16_t g : {kSmallG, kBigG}) {
         const HeadlessResult grey = run({"/V1"}, 2, {{0, g}});
-        EXPECT_TRUE(all_grey(grey.pixels));
-        EXPECT_TRUE(any_lit(grey.pixels));
+        EXPECT_TRUE(all_grey(grey.screen.pixels));
+        EXPECT_TRUE(any_lit(grey.screen.pixels));
     }
     const HeadlessResult back = run({"/V1"}, 3, {{0, kSmallG}, {1, kBigG}});
-    EXPECT_FALSE(all_grey(back.pixels)) << "twice comes back to colour";
-    EXPECT_TRUE(all_grey(run({"/V1", "/G"}, 2).pixels));
-    EXPECT_FALSE(all_grey(run({"/V1", "/G"}, 2, {{0, kSmallG}}).pixels));
+    EXPECT_FALSE(all_grey(back.screen.pixels)) << "twice comes back to colour";
+    EXPECT_TRUE(all_grey(run({"/V1", "/G"}, 2).screen.pixels));
+    EXPECT_FALSE(all_grey(run({"/V1", "/G"}, 2, {{0, kSmallG}}).screen.pixels));
 }
 
 TEST(RunLoop, AnyOtherKeyStartsADifferentPatternInTheSameRendering) {
@@ -104,19 +116,20 @@ TEST(RunLoop, AnyOtherKeyStartsADifferentPatternInTheSameRendering) {
     // The key waiting before the first sweep is taken after it; generation 1 of the second
     // pattern follows.
     const HeadlessResult second = run({"/V1"}, 2, {{0, kX}});
-    EXPECT_EQ(after_key.pixels, first.pixels) << "a waiting key never cuts a sweep short";
-    EXPECT_NE(second.pixels, run({"/V1"}, 2).pixels);
-    EXPECT_FALSE(all_grey(second.pixels));
+    EXPECT_EQ(after_key.screen.pixels, first.screen.pixels)
+        << "a waiting key never cuts a sweep short";
+    EXPECT_NE(second.screen.pixels, run({"/V1"}, 2).screen.pixels);
+    EXPECT_FALSE(all_grey(second.screen.pixels));
     for (const std::uint16_t key : {std::uint16_t{0x4700}, std::uint16_t{0x0000},
                                     std::uint16_t{0x3B00}, std::uint16_t{0x2E03}}) {
-        EXPECT_EQ(run({"/V1"}, 2, {{0, key}}).pixels, second.pixels)
+        EXPECT_EQ(run({"/V1"}, 2, {{0, key}}).screen.pixels, second.screen.pixels)
             << "no key without meaning quits or toggles grey: " << std::hex << key;
     }
 }
 
 TEST(RunLoop, SeedsThatPaintTheSameFirstPattern) {
     const auto first = [](std::vector<std::string> arguments) {
-        return run(std::move(arguments), 0).pixels;
+        return run(std::move(arguments), 0).screen.pixels;
     };
     EXPECT_EQ(first({"/V1"}), first({"/V1", "/R1"}));
     EXPECT_EQ(first({"/V1", "/R-1"}), first({"/V1", "/R65535"}));
@@ -126,22 +139,23 @@ TEST(RunLoop, SeedsThatPaintTheSameFirstPattern) {
 
 TEST(RunLoop, OutsideThePaintedAreaTheScreenStaysDark) {
     const HeadlessResult small = run({"/V1", "/W0.9"}, 5, {{2, kX}});
-    ASSERT_EQ(small.width, 320);
-    for (int y = 0; y < small.height; ++y) {
-        for (int x = 0; x < small.width; ++x) {
+    ASSERT_EQ(small.screen.width, 320);
+    for (int y = 0; y < small.screen.height; ++y) {
+        for (int x = 0; x < small.screen.width; ++x) {
             const bool inside = x >= 143 && x <= 176 && y >= 89 && y <= 110;
             if (!inside) {
-                ASSERT_EQ(small.pixels[static_cast<std::size_t>(y) * 320 + x], 0) << x << "," << y;
+                ASSERT_EQ(small.screen.pixels[static_cast<std::size_t>(y) * 320 + x], 0)
+                    << x << "," << y;
             }
         }
     }
-    EXPECT_TRUE(any_lit(small.pixels));
+    EXPECT_TRUE(any_lit(small.screen.pixels));
 }
 
 TEST(RunLoop, ModeChoicesGiveTheirScreens) {
     const std::pair<const char*, int> cases[] = {{"/V1", 320}, {"/V2", 640}, {"/V3", 800}};
     for (const auto& [argument, width] : cases) {
-        EXPECT_EQ(run({argument}, 0).width, width) << argument;
+        EXPECT_EQ(run({argument}, 0).screen.width, width) << argument;
     }
     for (const char* argument : {"/V0", "/V4", "/V"}) {
         const HeadlessResult refused = run({argument}, 5);

@@ -1,3 +1,7 @@
+// The screen's forms: a view with its stride, the owning copy, the widened colours and the
+// files written from a view.
+#include "platform/rgb888.h"
+#include "platform/screen_copy.h"
 #include "platform/screen_files.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +20,44 @@ std::string temporary_path(const char* suffix) {
 }
 
 const std::vector<std::uint16_t> kPixels = {0x0000, 0x7FFF, 0x7C00, 0x03E0, 0x001F, 0x0421};
+const FrameView kScreen{3, 2, 3, kPixels.data()};
+
+// The same 2x2 screen with rows 3 values apart (the third of each row is not the screen's), and
+// a copy of it.
+const std::vector<std::uint16_t> kWide = {0x0001, 0x0002, 0x7FFF, 0x0003, 0x0004, 0x7FFF};
+const FrameView kWideScreen{2, 2, 3, kWide.data()};
+
+TEST(ScreenCopy, TakesTheRowsOfAViewWhateverItsStride) {
+    const ScreenCopy copy = copy_of(kWideScreen);
+    EXPECT_EQ(copy.width, 2);
+    EXPECT_EQ(copy.height, 2);
+    EXPECT_EQ(copy.pixels, (std::vector<std::uint16_t>{1, 2, 3, 4}));
+    EXPECT_EQ(copy.view().stride, 2);
+    EXPECT_EQ(copy.view().row(1)[0], 3);
+    ScreenCopy reused = copy_of(kScreen);
+    copy_screen(kWideScreen, reused);
+    EXPECT_EQ(reused, copy) << "a copy made again is the new screen alone";
+    EXPECT_EQ(raw_screen_bytes(kWideScreen), raw_screen_bytes(copy.view()));
+}
+
+TEST(ScreenColours, EachChannelIsWidenedAndBit15Ignored) {
+    EXPECT_EQ(widen_channel(0), 0);
+    EXPECT_EQ(widen_channel(1), 8);
+    EXPECT_EQ(widen_channel(16), 132);
+    EXPECT_EQ(widen_channel(31), 255);
+    EXPECT_EQ(rgb888(0x7C00), 0xFF0000u);
+    EXPECT_EQ(rgb888(0x0421), 0x080808u);
+    EXPECT_EQ(rgb888(0x8000 | 0x03E0), 0x00FF00u);
+    const Rgb888 c = widen_color(0x4210);
+    EXPECT_EQ(c.red, 132);
+    EXPECT_EQ(c.green, 132);
+    EXPECT_EQ(c.blue, 132);
+}
 
 TEST(ScreenFiles, RawIsLittleEndianRowByRow) {
     const std::string path = temporary_path(".raw");
     std::string error;
-    ASSERT_TRUE(write_raw_screen(path, {3, 2, &kPixels}, error)) << error;
+    ASSERT_TRUE(write_raw_screen(path, kScreen, error)) << error;
     std::ifstream in(path, std::ios::binary);
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(bytes, (std::vector<unsigned char>{0x00, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03,
@@ -29,14 +66,9 @@ TEST(ScreenFiles, RawIsLittleEndianRowByRow) {
 }
 
 TEST(ScreenFiles, PngWidensEachChannel) {
-    EXPECT_EQ(widen_channel(0), 0);
-    EXPECT_EQ(widen_channel(1), 8);
-    EXPECT_EQ(widen_channel(16), 132);
-    EXPECT_EQ(widen_channel(31), 255);
-
     const std::string path = temporary_path(".png");
     std::string error;
-    ASSERT_TRUE(write_png_screen(path, {3, 2, &kPixels}, error)) << error;
+    ASSERT_TRUE(write_png_screen(path, kScreen, error)) << error;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
@@ -52,9 +84,9 @@ TEST(ScreenFiles, PngWidensEachChannel) {
 
 TEST(ScreenFiles, AnUnwritablePathIsAnError) {
     std::string error;
-    EXPECT_FALSE(write_raw_screen("/nonexistent-dir/x.raw", {3, 2, &kPixels}, error));
+    EXPECT_FALSE(write_raw_screen("/nonexistent-dir/x.raw", kScreen, error));
     EXPECT_NE(error.find("/nonexistent-dir/x.raw"), std::string::npos);
-    EXPECT_FALSE(write_png_screen("/nonexistent-dir/x.png", {3, 2, &kPixels}, error));
+    EXPECT_FALSE(write_png_screen("/nonexistent-dir/x.png", kScreen, error));
 }
 
 } // namespace

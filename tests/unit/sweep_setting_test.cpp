@@ -37,10 +37,10 @@ TEST_F(SweepSetting, ChoosesTheSweepAtGraphicsStartUp) {
         } else {
             unsetenv("CA32K_SWEEP");
         }
-        testing::enter_mode(0);
+        testing::enter_mode(1);
         ASSERT_TRUE(in_graphics_mode());
         EXPECT_EQ(reference_sweep_forced(), !engine) << value.value_or("(unset)");
-        EXPECT_EQ(row_engine_sweep(0, 0, 160, 100), engine) << value.value_or("(unset)");
+        EXPECT_EQ(row_engine_sweep(Window{0, 0, 160, 100}), engine) << value.value_or("(unset)");
         restorecrtmode();
     }
 }

@@ -2,6 +2,7 @@
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
 #include "platform/keyboard.h"
+#include "platform/sweep_count.h"
 #include "support/headless_screen.h"
 #include "tools/headless_run.h"
 
@@ -83,16 +84,16 @@ class Sweep : public ::testing::Test {
 
 TEST_F(Sweep, OneGenerationMatchesTheModelInColourAndGrey) {
     struct Case {
-        int driver_mode;
+        int mode_choice;
         int xs, ys, xc, yc;
         int gray;
     };
     const Case cases[] = {
-        {0, 0, 0, 160, 100, 0}, {0, 0, 0, 160, 100, 1},     {0, 143, 89, 160, 100, 0},
-        {3, 0, 0, 320, 240, 0}, {4, 359, 269, 400, 300, 1}, {0, 80, 50, 160, 100, 0},
+        {1, 0, 0, 160, 100, 0}, {1, 0, 0, 160, 100, 1},     {1, 143, 89, 160, 100, 0},
+        {2, 0, 0, 320, 240, 0}, {3, 359, 269, 400, 300, 1}, {1, 80, 50, 160, 100, 0},
     };
     for (const Case& c : cases) {
-        testing::enter_mode(c.driver_mode);
+        testing::enter_mode(c.mode_choice);
         grayscale = static_cast<std::int16_t>(c.gray);
         srand(7);
         seed_screen(c.xs, c.ys, c.xc, c.yc);
@@ -101,14 +102,14 @@ TEST_F(Sweep, OneGenerationMatchesTheModelInColourAndGrey) {
             one_sweep(c.xs, c.ys, c.xc, c.yc);
             model.sweep(c.xs, c.ys, c.xc, c.yc, c.gray != 0);
             ASSERT_EQ(testing::read_screen(), model.pixels())
-                << "mode " << c.driver_mode << " window from " << c.xs << "," << c.ys << " grey "
+                << "mode " << c.mode_choice << " window from " << c.xs << "," << c.ys << " grey "
                 << c.gray << " generation " << generation + 1;
         }
     }
 }
 
 TEST_F(Sweep, AfterEachSweepTheMiddleColumnsAndRowsAreEqual) {
-    testing::enter_mode(3);
+    testing::enter_mode(2);
     srand(3);
     seed_screen(0, 0, 320, 240);
     for (int generation = 0; generation < 4; ++generation) {
@@ -124,7 +125,7 @@ TEST_F(Sweep, AfterEachSweepTheMiddleColumnsAndRowsAreEqual) {
 }
 
 TEST_F(Sweep, KeyCodes) {
-    testing::enter_mode(0);
+    testing::enter_mode(1);
     const std::pair<std::uint16_t, int> cases[] = {
         {0x011B, 27},   {0x2267, 'g'}, {0x2247, 'G'},  {0x4700, 327}, {0x0000, 256},
         {0x00E9, 0xE9}, {0x3B00, 315}, {0xFF80, 0x80}, {0xFF00, 511},
@@ -136,12 +137,14 @@ TEST_F(Sweep, KeyCodes) {
 }
 
 TEST_F(Sweep, AKeyIsTakenOnlyAfterACompleteSweep) {
-    testing::enter_mode(0);
+    testing::enter_mode(1);
     keyboard_push(0x2D78);
     keyboard_push(0x2D78);
     const std::uint64_t polls_before = key_polls();
+    const std::uint64_t sweeps_before = sweeps_done();
     one_sweep(0, 0, 160, 100);
     EXPECT_EQ(key_polls(), polls_before + 1) << "one poll, after one sweep";
+    EXPECT_EQ(sweeps_done(), sweeps_before + 1) << "the sweep is counted";
     EXPECT_EQ(keyboard_waiting(), 2) << "one of three keys taken";
 }
 
@@ -153,7 +156,7 @@ std::vector<std::uint16_t> final_screen(std::vector<std::string> arguments,
     run.arguments = std::move(arguments);
     run.keys = std::move(keys);
     run.generations = generations;
-    return run_headless(run).pixels;
+    return run_headless(run).screen.pixels;
 }
 
 TEST(TypeAhead, KeysWaitingAreTakenOnePerSweep) {

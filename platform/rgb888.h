@@ -1,0 +1,32 @@
+// The screen's colours at 8 bits a channel, as every picture of the screen shows them (PNG files,
+// videos, the window, the terminal, the web page): a 5-bit channel v becomes (v << 3) | (v >> 2),
+// so 0 stays 0 and 31 becomes 255.
+#pragma once
+
+#include <cstdint>
+
+namespace ca32k {
+
+// The low 5 bits of v widened.
+constexpr std::uint8_t widen_channel(int v) {
+    return static_cast<std::uint8_t>(((v & 31) << 3) | ((v & 31) >> 2));
+}
+
+struct Rgb888 {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+};
+
+// A 15-bit colour value's three channels widened (bit 15 is ignored).
+constexpr Rgb888 widen_color(std::uint16_t color) {
+    return {widen_channel(color >> 10), widen_channel(color >> 5), widen_channel(color)};
+}
+
+// The same as one number, 0xRRGGBB.
+constexpr std::uint32_t rgb888(std::uint16_t color) {
+    const Rgb888 c = widen_color(color);
+    return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+}
+
+} // namespace ca32k
