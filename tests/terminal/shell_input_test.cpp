@@ -3,12 +3,15 @@
 // ends. The program is started from bash in a tmux pane, as a user starts it.
 #include "tmux_pane.h"
 
+#include "support/child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +67,21 @@ bool catches(int pid, int signal_number) {
         }
     }
     return false;
+}
+
+// Whether the terminal is in its line mode with echo, as a shell leaves it while a command
+// runs (its line editor turns both off while it reads a command).
+bool echoes_lines(const std::string& tty) {
+    ChildOptions options;
+    options.command = {"stty", "-a", "-F", tty};
+    std::istringstream settings(run_process(options).out);
+    bool echo = false;
+    bool icanon = false;
+    for (std::string word; settings >> word;) {
+        echo = echo || word == "echo";
+        icanon = icanon || word == "icanon";
+    }
+    return echo && icanon;
 }
 
 class ShellInput : public ::testing::Test {
@@ -221,6 +239,10 @@ TEST_F(ShellInput, KeysTypedBeforeThePromptDoNotCount) {
                       "x",
                       1};
     type_line(shell_line(c));
+    // Typed once the shell's line editor has given the terminal back for the command: keys
+    // that come before are not echoed, and "ab" would never show.
+    const std::string tty = pane_->format("pane_tty");
+    ASSERT_TRUE(wait_until([&] { return echoes_lines(tty); })) << screen();
     pane_->send_keys({"-l", "--", "ab"}); // waits in the terminal while the shell reads the gate
     ASSERT_TRUE(wait_until([&] { return last_line() == "ab"; })) << screen();
     int writer = -1;
