@@ -23,6 +23,7 @@ std::unique_ptr<Device> open_sdl(const FrameView& screen, int& error) {
     return open_sdl_device(screen, error);
 #else
     (void)screen;
+    std::fputs("ca32k: this build has no window device (built without SDL)\n", stderr);
     error = grNotDetected;
     return nullptr;
 #endif
@@ -33,6 +34,8 @@ std::unique_ptr<Device> open_terminal(const FrameView& screen, int& error) {
     return open_terminal_device(screen, error);
 #else
     (void)screen;
+    std::fputs("ca32k: this build has no terminal device (built with CA32K_WITH_TERMINAL=OFF)\n",
+               stderr);
     error = grNotDetected;
     return nullptr;
 #endif

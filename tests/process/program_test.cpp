@@ -228,6 +228,41 @@ TEST(Program, AForcedWindowWithoutADisplayFailsGraphicsStartUp) {
     }
 }
 
+// A device asked for that this build left out is named as such before the failure, rather
+// than looking like missing hardware or a bad setting.
+TEST(Program, ADeviceLeftOutOfTheBuildIsNamed) {
+    struct Case {
+        const char* device;
+        bool built;
+        std::string line;
+    };
+#ifdef CA32K_WITH_SDL
+    constexpr bool kWithSdl = true;
+#else
+    constexpr bool kWithSdl = false;
+#endif
+#ifdef CA32K_WITH_TERMINAL
+    constexpr bool kWithTerminal = true;
+#else
+    constexpr bool kWithTerminal = false;
+#endif
+    const Case cases[] = {
+        {"sdl", kWithSdl, "ca32k: this build has no window device (built without SDL)\n"},
+        {"terminal", kWithTerminal,
+         "ca32k: this build has no terminal device (built with CA32K_WITH_TERMINAL=OFF)\n"},
+    };
+    for (const Case& c : cases) {
+        const auto result = run_ca32k({"/V1"}, "x", {{"CA32K_DEVICE", c.device}});
+        EXPECT_EQ(result.exit_code, 1) << c.device;
+        EXPECT_EQ(result.out, kNoHardware) << c.device;
+        if (c.built) {
+            EXPECT_EQ(result.err.find("this build has no"), std::string::npos) << result.err;
+        } else {
+            EXPECT_EQ(result.err, c.line);
+        }
+    }
+}
+
 TEST(Program, OtherArgumentsAreSkippedSilently) {
     const auto result = run_ca32k(
         {"--root", "-G", "G", "/", "/X", "/V2", "/Wabc", "/R=5", "-h", "--helpme", "--Help"});
