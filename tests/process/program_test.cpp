@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 
 namespace ca32k {
 namespace {
@@ -179,6 +182,39 @@ TEST(Program, TheManPageNamesWhatHelpNames) {
           "CA32K_RATE", "truecolor", "max", "0.1", "1000000", "Pause", "F11", "F12", "255"}) {
         EXPECT_NE(help.find(named), std::string::npos) << named << " in --help";
         EXPECT_NE(page.find(named), std::string::npos) << named << " in the man page";
+    }
+}
+
+// Every CA32K_ setting the code reads, from its getenv calls.
+std::set<std::string> settings_read() {
+    const std::regex read(R"re(getenv\("(CA32K_[A-Z0-9_]+)"\))re");
+    std::set<std::string> names;
+    for (const char* folder : {"control", "automaton", "display", "system", "platform", "tools"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                 std::filesystem::path(CA32K_SOURCE_DIR) / folder)) {
+            if (!entry.is_regular_file()) {
+                continue;
+            }
+            std::ifstream in(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            for (std::sregex_iterator at(text.begin(), text.end(), read), end; at != end; ++at) {
+                names.insert((*at)[1]);
+            }
+        }
+    }
+    return names;
+}
+
+// A setting the program reads is told of in --help and the man page, each on a line of its
+// own that says what it takes.
+TEST(Program, HelpAndTheManPageTellOfEverySettingRead) {
+    const std::set<std::string> names = settings_read();
+    EXPECT_GE(names.size(), 6u) << "the scan found the settings";
+    const std::string help = run_ca32k({"--help"}, "").out;
+    const std::string page = man_page_text();
+    for (const std::string& name : names) {
+        EXPECT_NE(help.find("\n  " + name + " "), std::string::npos) << name << " in --help";
+        EXPECT_NE(page.find(".B " + name + "\n"), std::string::npos) << name << " in the man page";
     }
 }
 
