@@ -216,6 +216,16 @@ TEST(Program, HelpAndTheManPageTellOfEverySettingRead) {
         EXPECT_NE(help.find("\n  " + name + " "), std::string::npos) << name << " in --help";
         EXPECT_NE(page.find(".B " + name + "\n"), std::string::npos) << name << " in the man page";
     }
+    // ca32k-render runs the same code and names them too, but CA32K_RATE, which --rate is.
+    testing::ChildOptions render;
+    render.command = {CA32K_RENDER_BINARY, "--help"};
+    const std::string render_help = testing::run_process(render).out;
+    for (const std::string& name : names) {
+        if (name != "CA32K_RATE") {
+            EXPECT_NE(render_help.find(name), std::string::npos)
+                << name << " in ca32k-render --help";
+        }
+    }
 }
 
 // Lines on standard error that are not the program's own ("ca32k: ...").
