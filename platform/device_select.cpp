@@ -44,7 +44,7 @@ constexpr BuiltDevice kTerminal{nullptr, nullptr,
 
 std::unique_ptr<Device> open_device(const BuiltDevice& device, const FrameView& screen,
                                     int& error) {
-    if (device.open == nullptr) {
+    if (device.left_out != nullptr) {
         std::fprintf(stderr, "ca32k: %s\n", device.left_out);
         error = grNotDetected;
         return nullptr;

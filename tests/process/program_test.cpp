@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 
 namespace ca32k {
@@ -187,7 +186,7 @@ TEST(Program, TheManPageNamesWhatHelpNames) {
 
 // Every CA32K_ setting the code reads, from its getenv calls.
 std::set<std::string> settings_read() {
-    const std::regex read(R"re(getenv\("(CA32K_[A-Z0-9_]+)"\))re");
+    const std::string call = "getenv(\"CA32K_";
     std::set<std::string> names;
     for (const char* folder : {"control", "automaton", "display", "system", "platform", "tools"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(
@@ -197,8 +196,10 @@ std::set<std::string> settings_read() {
             }
             std::ifstream in(entry.path());
             const std::string text((std::istreambuf_iterator<char>(in)), {});
-            for (std::sregex_iterator at(text.begin(), text.end(), read), end; at != end; ++at) {
-                names.insert((*at)[1]);
+            for (std::size_t at = text.find(call); at != std::string::npos;
+                 at = text.find(call, at + 1)) {
+                const std::size_t name = at + call.size() - 6; // from CA32K_
+                names.insert(text.substr(name, text.find('"', name) - name));
             }
         }
     }
