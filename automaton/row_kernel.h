@@ -174,8 +174,8 @@ template <class Lanes> struct RowKernel {
         return static_cast<std::uint16_t>(bits & ((1U << kLanes) - 1));
     }
 
-    static bool lit_in(std::uint16_t color, int channel) {
-        return (color & kChannelMask[channel]) != 0;
+    static bool lit_in(std::uint16_t colour, int channel) {
+        return (colour & kChannelMask[channel]) != 0;
     }
 
     // Whether every pixel the sweep reads before writing it is grey: the window with the column

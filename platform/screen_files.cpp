@@ -94,7 +94,7 @@ bool encode_png_screen(const FrameView& screen, std::vector<unsigned char>& byte
     for (int y = 0; y < screen.height; ++y) {
         const std::uint16_t* source = screen.row(y);
         for (int x = 0; x < screen.width; ++x) {
-            const Rgb888 c = widen_color(source[x]);
+            const Rgb888 c = widen_colour(source[x]);
             row[3 * x + 0] = c.red;
             row[3 * x + 1] = c.green;
             row[3 * x + 2] = c.blue;

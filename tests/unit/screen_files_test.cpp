@@ -48,7 +48,7 @@ TEST(ScreenColours, EachChannelIsWidenedAndBit15Ignored) {
     EXPECT_EQ(rgb888(0x7C00), 0xFF0000u);
     EXPECT_EQ(rgb888(0x0421), 0x080808u);
     EXPECT_EQ(rgb888(0x8000 | 0x03E0), 0x00FF00u);
-    const Rgb888 c = widen_color(0x4210);
+    const Rgb888 c = widen_colour(0x4210);
     EXPECT_EQ(c.red, 132);
     EXPECT_EQ(c.green, 132);
     EXPECT_EQ(c.blue, 132);
