@@ -106,10 +106,6 @@ bool encode_png_screen(const FrameView& screen, std::vector<unsigned char>& byte
     return true;
 }
 
-bool write_raw_screen(const std::string& path, const FrameView& screen, std::string& error) {
-    return write_file(path, raw_screen_bytes(screen), error);
-}
-
 bool write_png_screen(const std::string& path, const FrameView& screen, std::string& error) {
     std::vector<unsigned char> bytes;
     if (!encode_png_screen(screen, bytes, error)) {

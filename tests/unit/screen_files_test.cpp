@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <png.h>
 #include <unistd.h>
 
@@ -55,14 +53,9 @@ TEST(ScreenColours, EachChannelIsWidenedAndBit15Ignored) {
 }
 
 TEST(ScreenFiles, RawIsLittleEndianRowByRow) {
-    const std::string path = temporary_path(".raw");
-    std::string error;
-    ASSERT_TRUE(write_raw_screen(path, kScreen, error)) << error;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(bytes, (std::vector<unsigned char>{0x00, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03,
-                                                 0x1F, 0x00, 0x21, 0x04}));
-    std::remove(path.c_str());
+    EXPECT_EQ(raw_screen_bytes(kScreen),
+              (std::vector<unsigned char>{0x00, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03, 0x1F,
+                                          0x00, 0x21, 0x04}));
 }
 
 TEST(ScreenFiles, PngWidensEachChannel) {
@@ -84,9 +77,8 @@ TEST(ScreenFiles, PngWidensEachChannel) {
 
 TEST(ScreenFiles, AnUnwritablePathIsAnError) {
     std::string error;
-    EXPECT_FALSE(write_raw_screen("/nonexistent-dir/x.raw", kScreen, error));
-    EXPECT_NE(error.find("/nonexistent-dir/x.raw"), std::string::npos);
     EXPECT_FALSE(write_png_screen("/nonexistent-dir/x.png", kScreen, error));
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
 }
 
 } // namespace
