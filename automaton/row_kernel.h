@@ -86,7 +86,6 @@ template <class Lanes> struct RowKernel {
 
     // The channels: 0 red, 1 green, 2 blue. Grey chains use blue for all three.
     static constexpr int kChannels = 3;
-    static constexpr int kGreyChain = 2;
     static constexpr std::uint16_t kChannelMask[kChannels] = {0x7C00, 0x03E0, 0x001F};
     // Added to a channel's bits, these set bit 15 exactly when the channel is not 0.
     static constexpr std::uint16_t kNonZeroToTop[kChannels] = {0x7C00, 0x7FE0, 0x7FFF};
