@@ -1,18 +1,18 @@
-#include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/terminal_colours.h"
 
 #include <string_view>
 
 namespace ca32k {
 
-std::optional<ColorMode> choose_color_mode(const char* ca32k_colors, const char* colorterm,
-                                           const char* term, std::string& error) {
+std::optional<ColourMode> choose_colour_mode(const char* ca32k_colors, const char* colorterm,
+                                             const char* term, std::string& error) {
     if (ca32k_colors != nullptr && *ca32k_colors != '\0') {
         const std::string_view setting = ca32k_colors;
         if (setting == "truecolor") {
-            return ColorMode::truecolor;
+            return ColourMode::truecolor;
         }
         if (setting == "256") {
-            return ColorMode::palette256;
+            return ColourMode::palette256;
         }
         error = "CA32K_COLORS=" + std::string(setting) + " is not one of truecolor, 256";
         return std::nullopt;
@@ -20,13 +20,13 @@ std::optional<ColorMode> choose_color_mode(const char* ca32k_colors, const char*
     if (colorterm != nullptr) {
         const std::string_view announced = colorterm;
         if (announced == "truecolor" || announced == "24bit") {
-            return ColorMode::truecolor;
+            return ColourMode::truecolor;
         }
     }
     if (term != nullptr && std::string_view(term).find("direct") != std::string_view::npos) {
-        return ColorMode::truecolor;
+        return ColourMode::truecolor;
     }
-    return ColorMode::palette256;
+    return ColourMode::palette256;
 }
 
 } // namespace ca32k
