@@ -17,13 +17,13 @@ constexpr std::uint64_t kFour = 0x0001000100010001;
 
 // Bit 4 of each lit channel (above 0), in each lane: adding 15 to bits 0-3 carries into bit 4
 // unless they are 0 (and at most reaches 30), and bit 4 itself is put back. Bit 15 is dropped.
-constexpr std::uint64_t lit_tops(std::uint64_t colors) {
-    return (((colors & kLows * kFour) + kLows * kFour) | colors) & kTops * kFour;
+constexpr std::uint64_t lit_tops(std::uint64_t colours) {
+    return (((colours & kLows * kFour) + kLows * kFour) | colours) & kTops * kFour;
 }
 
 // All five bits of each lit channel of one colour.
-constexpr std::uint32_t lit_channels(std::uint32_t color) {
-    const auto tops = static_cast<std::uint32_t>(lit_tops(color));
+constexpr std::uint32_t lit_channels(std::uint32_t colour) {
+    const auto tops = static_cast<std::uint32_t>(lit_tops(colour));
     return (tops << 1) - (tops >> 4);
 }
 
@@ -63,8 +63,8 @@ constexpr std::uint32_t living_channels(std::uint32_t counts) {
 }
 
 // Each channel one step older, 31 wrapping to 0; bit 15 is dropped.
-constexpr std::uint32_t aged(std::uint32_t color) {
-    return ((color & kLows) + kOnes) ^ (color & kTops);
+constexpr std::uint32_t aged(std::uint32_t colour) {
+    return ((colour & kLows) + kOnes) ^ (colour & kTops);
 }
 
 // Grey results, both halves: the average of the updated channels before the mask, where a
@@ -79,8 +79,8 @@ constexpr std::uint32_t grey_results(std::uint32_t living, std::uint32_t centre)
     const std::uint32_t sum =
         (kept & kChannel) + (kept >> 5 & kChannel) + (kept >> 10 & kChannel) + count; // up to 96
     // sum * 171 / 512 is sum / 3 for sums up to 96, and stays inside its half.
-    const std::uint32_t gray = (sum * 171 >> 9) & kChannel; // 32 wraps to 0
-    return gray * kOnes;
+    const std::uint32_t grey = (sum * 171 >> 9) & kChannel; // 32 wraps to 0
+    return grey * kOnes;
 }
 
 constexpr std::uint32_t low_half(std::uint32_t both) {

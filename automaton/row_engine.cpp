@@ -63,9 +63,9 @@ bool covers(const Window& w) {
     const int width = getmaxx() + 1;
     const int height = getmaxy() + 1;
     const int cells = w.xc - w.xs; // in each row, besides column xc
-    return maxcolors >= kHighestColor && maxx == width - 1 && maxy == height - 1 && maxx % 2 == 1 &&
-           maxy % 2 == 1 && w.xc == maxx / 2 + 1 && w.yc == maxy / 2 + 1 && w.xs >= 0 &&
-           w.ys >= 0 && w.ys <= w.yc && cells >= row_engine::kMinimumCells &&
+    return maxcolors >= kHighestColour && maxx == width - 1 && maxy == height - 1 &&
+           maxx % 2 == 1 && maxy % 2 == 1 && w.xc == maxx / 2 + 1 && w.yc == maxy / 2 + 1 &&
+           w.xs >= 0 && w.ys >= 0 && w.ys <= w.yc && cells >= row_engine::kMinimumCells &&
            cells <= row_engine::kMaximumCells;
 }
 

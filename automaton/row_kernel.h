@@ -86,7 +86,6 @@ template <class Lanes> struct RowKernel {
 
     // The channels: 0 red, 1 green, 2 blue. Grey chains use blue for all three.
     static constexpr int kChannels = 3;
-    static constexpr int kGreyChain = 2;
     static constexpr std::uint16_t kChannelMask[kChannels] = {0x7C00, 0x03E0, 0x001F};
     // Added to a channel's bits, these set bit 15 exactly when the channel is not 0.
     static constexpr std::uint16_t kNonZeroToTop[kChannels] = {0x7C00, 0x7FE0, 0x7FFF};
@@ -174,8 +173,8 @@ template <class Lanes> struct RowKernel {
         return static_cast<std::uint16_t>(bits & ((1U << kLanes) - 1));
     }
 
-    static bool lit_in(std::uint16_t color, int channel) {
-        return (color & kChannelMask[channel]) != 0;
+    static bool lit_in(std::uint16_t colour, int channel) {
+        return (colour & kChannelMask[channel]) != 0;
     }
 
     // Whether every pixel the sweep reads before writing it is grey: the window with the column

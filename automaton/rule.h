@@ -12,8 +12,8 @@
 namespace ca32k {
 
 // The limit of the colour range, on the signed 16-bit value.
-inline std::int16_t limited(std::uint32_t color) {
-    const auto value = static_cast<std::int16_t>(color);
+inline std::int16_t limited(std::uint32_t colour) {
+    const auto value = static_cast<std::int16_t>(colour);
     return value > maxcolors ? maxcolors : value;
 }
 

@@ -42,7 +42,7 @@ template <typename Access>
             const auto xp = static_cast<Coordinate>(xs + x);
             const auto yp = static_cast<Coordinate>(ys + y);
             if constexpr (fast) {
-                assume(maxcolors >= kHighestColor);
+                assume(maxcolors >= kHighestColour);
             }
             fill_filter_through<Access>(xp, yp, filter);
             apply_rules(filter);
@@ -64,7 +64,7 @@ bool within_reach(const Window& w) {
 
 // Whether no colour the rule builds (at most 0x7FFF) can be above the limit, as in every mode.
 bool unlimited_colours() {
-    return maxcolors >= kHighestColor;
+    return maxcolors >= kHighestColour;
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // without the test.
 #pragma once
 
-#include "display/color.h"
+#include "display/colour.h"
 #include "display/screen_access.h"
 #include "system/globals.h"
 

@@ -17,9 +17,9 @@ namespace kernel {
 alignas(kFramebufferAlignment) std::uint16_t framebuffer[kRows * kStride];
 int width = 0;
 int height = 0;
-std::uint16_t write_color = 0;
-std::uint16_t draw_color = 0;
-std::uint16_t fill_color = 0;
+std::uint16_t write_colour = 0;
+std::uint16_t draw_colour = 0;
+std::uint16_t fill_colour = 0;
 } // namespace kernel
 
 namespace {
@@ -75,7 +75,7 @@ int start_driver(int mode) {
     clear_screen();
     kernel::width = size.width;
     kernel::height = size.height;
-    kernel::write_color = 0;
+    kernel::write_colour = 0;
     current_mode = mode;
     return grOk;
 }
@@ -220,7 +220,7 @@ int getmaxy() {
     return kernel::height - 1;
 }
 int getmaxcolor() {
-    return kHighestColor;
+    return kHighestColour;
 }
 
 } // namespace ca32k

@@ -36,11 +36,11 @@ enum GraphicsError : int {
 };
 
 // The palette numbers that select the 32k driver's colour registers.
-constexpr int kDrawColorRegister = 1024;
-constexpr int kFillColorRegister = 1025;
-constexpr int kPixelColorRegister = 1026;
+constexpr int kDrawColourRegister = 1024;
+constexpr int kFillColourRegister = 1025;
+constexpr int kPixelColourRegister = 1026;
 
-constexpr int kHighestColor = 32767;
+constexpr int kHighestColour = 32767;
 
 // The driver's modes: 0 320x200, 1 640x350, 2 640x400, 3 640x480, 4 800x600.
 constexpr int kDriverModeCount = 4 + 1;
@@ -79,9 +79,9 @@ constexpr int kFramebufferAlignment = 32;
 extern std::uint16_t framebuffer[kRows * kStride];
 extern int width;  // of the current mode, 0 before the first initgraph
 extern int height; // of the current mode
-extern std::uint16_t write_color;
-extern std::uint16_t draw_color;
-extern std::uint16_t fill_color;
+extern std::uint16_t write_colour;
+extern std::uint16_t draw_colour;
+extern std::uint16_t fill_colour;
 
 inline bool on_screen(int x, int y) {
     return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
@@ -110,12 +110,12 @@ inline void setrgbpalette(int n, int r, int g, int b) {
     kernel::trace_setrgbpalette(n, r, g, b);
 #endif
     const auto value = static_cast<std::uint16_t>(((r & 31) << 10) | ((g & 31) << 5) | (b & 31));
-    if (n == kPixelColorRegister) {
-        kernel::write_color = value;
-    } else if (n == kDrawColorRegister) {
-        kernel::draw_color = value;
-    } else if (n == kFillColorRegister) {
-        kernel::fill_color = value;
+    if (n == kPixelColourRegister) {
+        kernel::write_colour = value;
+    } else if (n == kDrawColourRegister) {
+        kernel::draw_colour = value;
+    } else if (n == kFillColourRegister) {
+        kernel::fill_colour = value;
     }
 }
 
@@ -126,7 +126,7 @@ inline void putpixel(int x, int y, int c) {
 #endif
     (void)c;
     if (kernel::on_screen(x, y)) {
-        *kernel::pixel_address(x, y) = kernel::write_color;
+        *kernel::pixel_address(x, y) = kernel::write_colour;
     }
 }
 
@@ -156,7 +156,7 @@ inline void putpixel_on_screen(int x, int y, int c) {
 #endif
     (void)c;
     assert(kernel::on_screen(x, y));
-    *kernel::pixel_address_wide(x, y) = kernel::write_color;
+    *kernel::pixel_address_wide(x, y) = kernel::write_colour;
 }
 
 // The classic read: only the low 8 bits of the colour.

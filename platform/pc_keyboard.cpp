@@ -72,8 +72,8 @@ std::optional<std::uint16_t> cursor_keystroke(const PcKeyPress& press, const Cur
         }
         return keystroke(key.ctrl_scan, 0);
     }
-    // The grey keys ignore Shift and Num Lock; the keypad's flip between cursor and digit.
-    const bool digit_mode = press.keypad && !press.grey && press.shift != press.num_lock;
+    // The extended keys ignore Shift and Num Lock; the keypad's flip between cursor and digit.
+    const bool digit_mode = press.keypad && !press.extended && press.shift != press.num_lock;
     if (digit_mode) {
         return keystroke(key.scan_code, key.digit);
     }

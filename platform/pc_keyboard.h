@@ -11,9 +11,10 @@
 namespace ca32k {
 
 struct PcKeyPress {
-    int scan_code = 0;   // set-1 scan code of the key's US-layout position, 0 if none
-    bool grey = false;   // a grey (extended) key: the cursor block, keypad Enter and /, right Ctrl
-    bool keypad = false; // a key of the numeric keypad (its grey Enter and / included)
+    int scan_code = 0; // set-1 scan code of the key's US-layout position, 0 if none
+    bool extended =
+        false; // an extended key (E0 prefix): the cursor block, keypad Enter and /, right Ctrl
+    bool keypad = false; // a key of the numeric keypad (its extended Enter and / included)
     bool shift = false;
     bool ctrl = false; // held as a combination, not used up by the layout to type a character
     bool alt = false;  // likewise (AltGr typing a character is not Alt)

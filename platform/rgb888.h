@@ -19,13 +19,13 @@ struct Rgb888 {
 };
 
 // A 15-bit colour value's three channels widened (bit 15 is ignored).
-constexpr Rgb888 widen_color(std::uint16_t color) {
-    return {widen_channel(color >> 10), widen_channel(color >> 5), widen_channel(color)};
+constexpr Rgb888 widen_colour(std::uint16_t colour) {
+    return {widen_channel(colour >> 10), widen_channel(colour >> 5), widen_channel(colour)};
 }
 
 // The same as one number, 0xRRGGBB.
-constexpr std::uint32_t rgb888(std::uint16_t color) {
-    const Rgb888 c = widen_color(color);
+constexpr std::uint32_t rgb888(std::uint16_t colour) {
+    const Rgb888 c = widen_colour(colour);
     return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
 }
 

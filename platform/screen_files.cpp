@@ -94,7 +94,7 @@ bool encode_png_screen(const FrameView& screen, std::vector<unsigned char>& byte
     for (int y = 0; y < screen.height; ++y) {
         const std::uint16_t* source = screen.row(y);
         for (int x = 0; x < screen.width; ++x) {
-            const Rgb888 c = widen_color(source[x]);
+            const Rgb888 c = widen_colour(source[x]);
             row[3 * x + 0] = c.red;
             row[3 * x + 1] = c.green;
             row[3 * x + 2] = c.blue;
@@ -104,10 +104,6 @@ bool encode_png_screen(const FrameView& screen, std::vector<unsigned char>& byte
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
-}
-
-bool write_raw_screen(const std::string& path, const FrameView& screen, std::string& error) {
-    return write_file(path, raw_screen_bytes(screen), error);
 }
 
 bool write_png_screen(const std::string& path, const FrameView& screen, std::string& error) {

@@ -15,9 +15,8 @@ std::vector<unsigned char> raw_screen_bytes(const FrameView& screen);
 bool encode_png_screen(const FrameView& screen, std::vector<unsigned char>& bytes,
                        std::string& error);
 
-// Each returns false and sets `error` to the path and the system's reason when the file cannot
-// be written.
-bool write_raw_screen(const std::string& path, const FrameView& screen, std::string& error);
+// Returns false and sets `error` to the path and the system's reason when the file cannot be
+// written.
 bool write_png_screen(const std::string& path, const FrameView& screen, std::string& error);
 
 } // namespace ca32k

@@ -32,7 +32,7 @@ ca32k::HeadlessRun run_for(const ca32k::RenderOptions& options) {
     run.generations = options.generations;
     run.arguments = {"/V" + std::to_string(options.mode), "/R" + std::to_string(options.seed),
                      "/W" + options.window};
-    if (options.gray) {
+    if (options.grey) {
         run.arguments.emplace_back("/G");
     }
     if (options.view) {

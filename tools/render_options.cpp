@@ -96,7 +96,7 @@ void add_render_options(CLI::App& app, RenderOptions& options) {
     app.add_option("--window", options.window,
                    "window factor, as /W gives it (0 or more, default 0; 1 and above act as 0.9)")
         ->type_name("F");
-    app.add_flag("--gray", options.gray, "start in grey, as /G does");
+    app.add_flag("--gray", options.grey, "start in grey, as /G does");
     app.add_option("--generations", options.generations,
                    "stop once N sweeps have completed (0: the first seeded pattern); default 100, "
                    "with --view no limit")

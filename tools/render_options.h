@@ -16,7 +16,7 @@ struct RenderOptions {
     int mode = 1;
     long seed = 1;
     std::string window = "0";
-    bool gray = false;
+    bool grey = false;
     std::uint64_t generations = 100;
     bool generations_given = false;
     std::string keys;

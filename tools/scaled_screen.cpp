@@ -33,7 +33,7 @@ void screen_to_rgb(const FrameView& screen, int scale, std::vector<unsigned char
         const std::uint16_t* row = screen.row(y);
         const auto first_copy = out;
         for (int x = 0; x < screen.width; ++x) {
-            const Rgb888 c = widen_color(row[x]);
+            const Rgb888 c = widen_colour(row[x]);
             const unsigned char pixel[3] = {c.red, c.green, c.blue};
             for (int copy = 0; copy < scale; ++copy) {
                 out = std::copy(pixel, pixel + 3, out);

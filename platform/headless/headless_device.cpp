@@ -11,17 +11,12 @@ namespace ca32k {
 namespace {
 
 HeadlessScript script;
-std::uint64_t presents = 0;
 
 class HeadlessDevice final : public Device {
   public:
-    HeadlessDevice() {
-        presents = 0;
-        deliver(0);
-    }
+    HeadlessDevice() { deliver(0); }
 
     void poll() override {
-        ++presents;
         const std::uint64_t sweeps = sweeps_done();
         if (sweeps != delivered_for_) {
             deliver(sweeps);
@@ -65,10 +60,6 @@ std::unique_ptr<Device> open_headless_device(const FrameView& screen, int& error
 void use_headless_device(HeadlessScript new_script) {
     script = std::move(new_script);
     set_device_opener(open_headless_device);
-}
-
-std::uint64_t headless_presents() {
-    return presents;
 }
 
 } // namespace ca32k

@@ -21,7 +21,4 @@ void use_headless_device(HeadlessScript script);
 // last given to use_headless_device.
 std::unique_ptr<Device> open_headless_device(const FrameView& screen, int& error);
 
-// Presents counted by the headless device since it was opened (for tests of the kernel).
-std::uint64_t headless_presents();
-
 } // namespace ca32k

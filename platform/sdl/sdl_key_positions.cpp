@@ -10,7 +10,7 @@ namespace {
 struct Position {
     SDL_Scancode scancode;
     std::uint8_t scan_code;
-    bool grey;
+    bool extended;
     bool keypad;
 };
 
@@ -136,7 +136,7 @@ PcKeyPress sdl_key_position(SDL_Scancode scancode) {
     if (scancode >= 0 && scancode < kLookupSize) {
         const Position& position = kLookup[scancode];
         press.scan_code = position.scan_code;
-        press.grey = position.grey;
+        press.extended = position.extended;
         press.keypad = position.keypad;
     }
     return press;

@@ -1,5 +1,5 @@
 // Where an SDL key sits on the PC keyboard: its set-1 scan code on a US keyboard, and whether
-// it is a grey (extended) key or one of the numeric keypad.
+// it is an extended key or one of the numeric keypad.
 #pragma once
 
 #include "platform/pc_keyboard.h"

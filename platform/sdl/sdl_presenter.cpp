@@ -60,10 +60,10 @@ void SdlPresenter::upload(const FrameView& screen) {
 
 void SdlPresenter::present(const FrameView& screen) {
     upload(screen);
-    present_again();
+    show_uploaded();
 }
 
-void SdlPresenter::present_again() {
+void SdlPresenter::show_uploaded() {
     int output_width = 0;
     int output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);

@@ -23,8 +23,6 @@ class SdlPresenter {
 
     // Uploads the screen (of the size opened) and shows it.
     void present(const FrameView& screen);
-    // Shows the screen last uploaded again (after the window was exposed or resized).
-    void present_again();
 
     void set_scale(const ScaleSetting& scale) { scale_ = scale; }
 
@@ -33,6 +31,8 @@ class SdlPresenter {
 
   private:
     void upload(const FrameView& screen);
+    // Draws the texture where the scale setting places it, black around, and shows it.
+    void show_uploaded();
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

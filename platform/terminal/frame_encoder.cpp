@@ -61,8 +61,8 @@ struct CellWriter {
         number(static_cast<unsigned>(column + 1));
         put('H');
     }
-    void color(bool foreground, std::uint32_t value, ColorMode mode) {
-        if (mode == ColorMode::truecolor) {
+    void colour(bool foreground, std::uint32_t value, ColourMode mode) {
+        if (mode == ColourMode::truecolor) {
             text(foreground ? "38;2;" : "48;2;");
             byte_number(value >> 16);
             put(';');
@@ -76,8 +76,8 @@ struct CellWriter {
     }
 };
 
-std::uint32_t terminal_color(std::uint32_t rgb, ColorMode mode) {
-    return mode == ColorMode::truecolor ? rgb : palette_index(rgb);
+std::uint32_t terminal_colour(std::uint32_t rgb, ColourMode mode) {
+    return mode == ColourMode::truecolor ? rgb : palette_index(rgb);
 }
 
 } // namespace
@@ -86,14 +86,14 @@ void FrameEncoder::forget() {
     columns_ = -1;
     rows_ = -1;
     notice_shown_ = false;
-    colors_known_ = false;
+    colours_known_ = false;
 }
 
 void FrameEncoder::start_layout(const FrameLayout& layout, std::string& out) {
     columns_ = layout.columns;
     rows_ = layout.rows;
     notice_shown_ = false;
-    colors_known_ = false;
+    colours_known_ = false;
     pixels_wide_ = layout.pixels_wide;
     shown_.assign(static_cast<std::size_t>(layout.pixels_wide) * (layout.pixels_high / 2),
                   kUnknown);
@@ -113,7 +113,7 @@ void FrameEncoder::encode_too_small(const FrameLayout& layout, std::string& out)
 }
 
 void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint32_t>& pixels,
-                          ColorMode mode, std::string& out) {
+                          ColourMode mode, std::string& out) {
     if (notice_shown_ || layout.columns != columns_ || layout.rows != rows_ ||
         layout.pixels_wide != pixels_wide_ ||
         shown_.size() != static_cast<std::size_t>(layout.pixels_wide) * (layout.pixels_high / 2)) {
@@ -130,8 +130,8 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
         const std::uint32_t* lower = upper + wide;
         std::uint64_t* shown = shown_.data() + static_cast<std::size_t>(row) * wide;
         for (int column = 0; column < wide; ++column) {
-            const std::uint32_t fg = terminal_color(upper[column], mode);
-            const std::uint32_t bg = terminal_color(lower[column], mode);
+            const std::uint32_t fg = terminal_colour(upper[column], mode);
+            const std::uint32_t bg = terminal_colour(lower[column], mode);
             const std::uint64_t cell = std::uint64_t{fg} << 32 | bg;
             if (shown[column] == cell) {
                 continue;
@@ -142,23 +142,23 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
             if (screen_row != cursor_row || screen_column != cursor_column) {
                 writer.cursor(screen_row, screen_column);
             }
-            const bool new_fg = !colors_known_ || fg != foreground_;
-            const bool new_bg = !colors_known_ || bg != background_;
+            const bool new_fg = !colours_known_ || fg != foreground_;
+            const bool new_bg = !colours_known_ || bg != background_;
             if (new_fg || new_bg) {
                 writer.text("\x1b[");
                 if (new_fg) {
-                    writer.color(true, fg, mode);
+                    writer.colour(true, fg, mode);
                 }
                 if (new_bg) {
                     if (new_fg) {
                         writer.put(';');
                     }
-                    writer.color(false, bg, mode);
+                    writer.colour(false, bg, mode);
                 }
                 writer.put('m');
                 foreground_ = fg;
                 background_ = bg;
-                colors_known_ = true;
+                colours_known_ = true;
             }
             writer.text(kUpperHalfBlock);
             cursor_row = screen_row;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/terminal/frame_layout.h"
-#include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/terminal_colours.h"
 
 #include <cstdint>
 #include <string>
@@ -17,8 +17,8 @@ class FrameEncoder {
     // Appends to `out` what changes the terminal's cells to `pixels` (0xRRGGBB, as
     // scale_picture makes them for `layout`). A layout other than the last one clears the
     // screen and draws everything.
-    void encode(const FrameLayout& layout, const std::vector<std::uint32_t>& pixels, ColorMode mode,
-                std::string& out);
+    void encode(const FrameLayout& layout, const std::vector<std::uint32_t>& pixels,
+                ColourMode mode, std::string& out);
 
     // Appends the notice for a terminal too small for the picture (once per layout).
     void encode_too_small(const FrameLayout& layout, std::string& out);
@@ -39,7 +39,7 @@ class FrameEncoder {
     std::vector<std::uint64_t> shown_; // per cell: the colours on the screen, kUnknown if not known
     std::uint32_t foreground_ = 0;
     std::uint32_t background_ = 0;
-    bool colors_known_ = false;
+    bool colours_known_ = false;
 };
 
 } // namespace ca32k

@@ -11,10 +11,10 @@ namespace {
 
 // A one-pixel image that is only checked, never stored (a=q), with id 31 for the answer.
 constexpr char kKittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-constexpr char kColorRegistersQuery[] = "\x1b[?1;1;0S";
+constexpr char kColourRegistersQuery[] = "\x1b[?1;1;0S";
 constexpr char kCellSizeQuery[] = "\x1b[16t";
 constexpr char kTextAreaQuery[] = "\x1b[14t";
-constexpr int kMostColorRegisters = 1 << 16;
+constexpr int kMostColourRegisters = 1 << 16;
 
 constexpr SettingWord<GraphicsChoice> kGraphicsWords[] = {
     {"auto", GraphicsChoice::automatic},
@@ -33,7 +33,7 @@ std::string graphics_queries(GraphicsChoice choice) {
     if (choice == GraphicsChoice::blocks) {
         return {};
     }
-    return std::string(kKittyQuery) + kColorRegistersQuery + kCellSizeQuery + kTextAreaQuery;
+    return std::string(kKittyQuery) + kColourRegistersQuery + kCellSizeQuery + kTextAreaQuery;
 }
 
 void GraphicsAnswers::take(const TerminalEvent& event) {
@@ -54,8 +54,8 @@ void GraphicsAnswers::take(const TerminalEvent& event) {
         text_area_height = first;
         text_area_width = second;
         break;
-    case TerminalEventKind::color_registers_reply:
-        color_registers = std::min(first, kMostColorRegisters);
+    case TerminalEventKind::colour_registers_reply:
+        colour_registers = std::min(first, kMostColourRegisters);
         break;
     default:
         break;

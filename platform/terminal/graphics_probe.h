@@ -26,7 +26,7 @@ std::string graphics_queries(GraphicsChoice choice);
 struct GraphicsAnswers {
     bool kitty = false;
     bool sixel = false;
-    int color_registers = 0;
+    int colour_registers = 0;
     int cell_width = 0; // from CSI 16 t
     int cell_height = 0;
     int text_area_width = 0; // from CSI 14 t
@@ -52,6 +52,6 @@ CellSize cell_size(const GraphicsAnswers& answers, int columns, int rows, int pi
 Graphics choose_graphics(GraphicsChoice choice, const GraphicsAnswers& answers, CellSize cell);
 
 // Sixel colour registers when the terminal does not say.
-constexpr int kDefaultColorRegisters = 256;
+constexpr int kDefaultColourRegisters = 256;
 
 } // namespace ca32k

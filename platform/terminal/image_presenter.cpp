@@ -84,7 +84,7 @@ void ImagePresenter::present_sixel_bands(const ImageLayout& layout, int cell_hei
         }
         append_cursor(layout.row + band, layout.column, out);
         encode_sixel_image(image_.data() + first, layout.width, rows, layout.width,
-                           color_registers_, out);
+                           colour_registers_, out);
     }
     shown_image_ = image_;
 }

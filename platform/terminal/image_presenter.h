@@ -16,8 +16,8 @@ namespace ca32k {
 
 class ImagePresenter {
   public:
-    ImagePresenter(Graphics graphics, int color_registers)
-        : graphics_(graphics), color_registers_(color_registers) {}
+    ImagePresenter(Graphics graphics, int colour_registers)
+        : graphics_(graphics), colour_registers_(colour_registers) {}
 
     Graphics graphics() const { return graphics_; }
 
@@ -40,7 +40,7 @@ class ImagePresenter {
                              std::string& out);
 
     Graphics graphics_;
-    int color_registers_;
+    int colour_registers_;
     bool shown_ = false;
     ImageLayout layout_;
     int cell_height_ = 0;

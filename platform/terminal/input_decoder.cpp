@@ -440,7 +440,7 @@ void InputDecoder::finish_csi(std::uint8_t final_byte, std::vector<TerminalEvent
             const bool sixel = lists_parameter(parameters, "4");
             events.push_back({TerminalEventKind::device_attributes_reply, 0, sixel ? 1u : 0u});
         } else if (final_byte == 'S' && p.count == 3 && p.value[0][0] == 1 && p.value[1][0] == 0) {
-            events.push_back({TerminalEventKind::color_registers_reply, 0, p.value[2][0]});
+            events.push_back({TerminalEventKind::colour_registers_reply, 0, p.value[2][0]});
         }
         return;
     }

@@ -31,7 +31,7 @@ enum class TerminalEventKind : std::uint8_t {
     kitty_graphics_reply,    // APC G ... ; message ST: `first` 1 when the message is OK
     cell_size_reply,         // CSI 6 ; height ; width t: a character cell in pixels
     text_area_size_reply,    // CSI 4 ; height ; width t: the text area in pixels
-    color_registers_reply,   // CSI ? 1 ; 0 ; count S: the sixel colour registers (`first`)
+    colour_registers_reply,  // CSI ? 1 ; 0 ; count S: the sixel colour registers (`first`)
 };
 
 struct TerminalEvent {

@@ -1,6 +1,6 @@
 #include "platform/terminal/palette_256.h"
 
-#include "platform/terminal/perceptual_color.h"
+#include "platform/terminal/perceptual_colour.h"
 
 #include <array>
 #include <limits>
@@ -14,7 +14,7 @@ constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
 constexpr int kCubeStart = 16;
 constexpr int kGreyStart = 232;
 constexpr int kPaletteEnd = 256;
-constexpr int kColors = 1 << 15;
+constexpr int kColours = 1 << 15;
 
 // The cube has no dark saturated colours (its first level is 95), so a dark red lies nearer to
 // a dark grey in plain OKLab than to any red, and a dark picture turns grey. Counting
@@ -22,7 +22,7 @@ constexpr int kColors = 1 << 15;
 constexpr float kChromaWeight = 2.0F;
 
 Oklab palette_oklab(int index) {
-    const std::uint32_t rgb = palette_color(index);
+    const std::uint32_t rgb = palette_colour(index);
     return oklab_from_linear(linear_from_srgb(static_cast<int>(rgb >> 16)),
                              linear_from_srgb(static_cast<int>((rgb >> 8) & 0xFF)),
                              linear_from_srgb(static_cast<int>(rgb & 0xFF)));
@@ -33,9 +33,9 @@ std::vector<std::uint8_t> make_table() {
     for (int i = kCubeStart; i < kPaletteEnd; ++i) {
         palette[static_cast<std::size_t>(i)] = palette_oklab(i);
     }
-    std::vector<std::uint8_t> table(kColors);
-    for (int v = 0; v < kColors; ++v) {
-        const Oklab& c = oklab_of_color(static_cast<std::uint16_t>(v));
+    std::vector<std::uint8_t> table(kColours);
+    for (int v = 0; v < kColours; ++v) {
+        const Oklab& c = oklab_of_colour(static_cast<std::uint16_t>(v));
         float best = std::numeric_limits<float>::max();
         int nearest = kCubeStart;
         for (int i = kCubeStart; i < kPaletteEnd; ++i) {
@@ -56,7 +56,7 @@ std::vector<std::uint8_t> make_table() {
 
 } // namespace
 
-std::uint32_t palette_color(int index) {
+std::uint32_t palette_colour(int index) {
     if (index >= kGreyStart) {
         const auto grey = static_cast<std::uint32_t>(8 + 10 * (index - kGreyStart));
         return grey << 16 | grey << 8 | grey;
@@ -68,8 +68,8 @@ std::uint32_t palette_color(int index) {
 
 std::uint8_t palette_index(std::uint32_t rgb) {
     static const std::vector<std::uint8_t> table = make_table();
-    const std::uint32_t color = (rgb >> 19 & 31) << 10 | (rgb >> 11 & 31) << 5 | (rgb >> 3 & 31);
-    return table[color];
+    const std::uint32_t colour = (rgb >> 19 & 31) << 10 | (rgb >> 11 & 31) << 5 | (rgb >> 3 & 31);
+    return table[colour];
 }
 
 } // namespace ca32k

@@ -11,6 +11,6 @@ namespace ca32k {
 std::uint8_t palette_index(std::uint32_t rgb);
 
 // The 0xRRGGBB colour of a palette index from 16 to 255.
-std::uint32_t palette_color(int index);
+std::uint32_t palette_colour(int index);
 
 } // namespace ca32k

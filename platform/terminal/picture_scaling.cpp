@@ -1,7 +1,7 @@
 // scale_picture, declared in frame_layout.h: the pick of one pixel for each box of the picture.
 #include "platform/rgb888.h"
 #include "platform/terminal/frame_layout.h"
-#include "platform/terminal/perceptual_color.h"
+#include "platform/terminal/perceptual_colour.h"
 
 #include <algorithm>
 #include <array>

@@ -11,12 +11,12 @@ namespace {
 constexpr int kSixelRows = 6;
 constexpr char kNoBits = '?';   // a sixel of no pixels; '?' + bits for the others
 constexpr int kShortestRun = 4; // "!n" and the sixel pay off from runs of four
-constexpr int kColors = 1 << 15;
+constexpr int kColours = 1 << 15;
 constexpr int kNone = -1;
 
 // A pixel as 15 bits (the screen's colours are 5 bits a channel widened to 8), with `shift` low
 // bits of each channel dropped.
-int color_key(std::uint32_t rgb, int shift) {
+int colour_key(std::uint32_t rgb, int shift) {
     const int r = static_cast<int>((rgb >> 19) & 31) >> shift;
     const int g = static_cast<int>((rgb >> 11) & 31) >> shift;
     const int b = static_cast<int>((rgb >> 3) & 31) >> shift;
@@ -24,8 +24,8 @@ int color_key(std::uint32_t rgb, int shift) {
 }
 
 struct Palette {
-    std::vector<int> register_of = std::vector<int>(kColors, kNone); // by colour key
-    std::vector<std::uint32_t> colors;                               // by register
+    std::vector<int> register_of = std::vector<int>(kColours, kNone); // by colour key
+    std::vector<std::uint32_t> colours;                               // by register
     int shift = 0;
 };
 
@@ -34,26 +34,26 @@ Palette make_palette(const std::uint32_t* pixels, int width, int height, std::pt
                      int registers) {
     Palette palette;
     for (palette.shift = 0; palette.shift <= 5; ++palette.shift) {
-        for (const std::uint32_t rgb : palette.colors) {
-            palette.register_of[static_cast<std::size_t>(color_key(rgb, palette.shift - 1))] =
+        for (const std::uint32_t rgb : palette.colours) {
+            palette.register_of[static_cast<std::size_t>(colour_key(rgb, palette.shift - 1))] =
                 kNone;
         }
-        palette.colors.clear();
+        palette.colours.clear();
         bool fits = true;
         for (int y = 0; y < height && fits; ++y) {
             for (int x = 0; x < width; ++x) {
                 const std::uint32_t rgb = pixels[y * stride + x];
                 int& reg =
-                    palette.register_of[static_cast<std::size_t>(color_key(rgb, palette.shift))];
+                    palette.register_of[static_cast<std::size_t>(colour_key(rgb, palette.shift))];
                 if (reg != kNone) {
                     continue;
                 }
-                if (static_cast<int>(palette.colors.size()) == registers) {
+                if (static_cast<int>(palette.colours.size()) == registers) {
                     fits = false;
                     break;
                 }
-                reg = static_cast<int>(palette.colors.size());
-                palette.colors.push_back(rgb);
+                reg = static_cast<int>(palette.colours.size());
+                palette.colours.push_back(rgb);
             }
         }
         if (fits) {
@@ -124,8 +124,8 @@ void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std:
     append_number(width, out);
     out += ';';
     append_number(height, out);
-    for (std::size_t reg = 0; reg < palette.colors.size(); ++reg) {
-        const std::uint32_t rgb = palette.colors[reg];
+    for (std::size_t reg = 0; reg < palette.colours.size(); ++reg) {
+        const std::uint32_t rgb = palette.colours[reg];
         out += '#';
         append_number(static_cast<int>(reg), out);
         out += ";2;";
@@ -135,7 +135,7 @@ void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std:
         out += ';';
         append_number(sixel_percent(static_cast<int>(rgb & 0xFF)), out);
     }
-    const std::size_t colours = palette.colors.size();
+    const std::size_t colours = palette.colours.size();
     std::vector<ColumnBits> items;
     std::vector<ColumnBits> sorted;
     std::vector<int> register_of_item;
@@ -151,7 +151,7 @@ void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std:
             for (int k = 0; k < rows; ++k) {
                 const std::uint32_t rgb = pixels[(top + k) * stride + x];
                 const int reg =
-                    palette.register_of[static_cast<std::size_t>(color_key(rgb, palette.shift))];
+                    palette.register_of[static_cast<std::size_t>(colour_key(rgb, palette.shift))];
                 int i = 0;
                 while (i < found && regs[static_cast<std::size_t>(i)] != reg) {
                     ++i;

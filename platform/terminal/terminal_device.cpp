@@ -4,7 +4,7 @@
 #include "platform/keyboard.h"
 #include "platform/screenshot.h"
 #include "platform/terminal/graphics_probe.h"
-#include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_handover.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_thread.h"
@@ -175,11 +175,11 @@ int open_terminal(std::string& error) {
 
 std::unique_ptr<Device> open_terminal_device(const FrameView& screen, int& error) {
     std::string message;
-    std::optional<ColorMode> mode;
+    std::optional<ColourMode> mode;
     const bool can_show = terminal_can_show_picture(std::getenv("TERM"), message);
     if (can_show) {
-        mode = choose_color_mode(std::getenv("CA32K_COLORS"), std::getenv("COLORTERM"),
-                                 std::getenv("TERM"), message);
+        mode = choose_colour_mode(std::getenv("CA32K_COLORS"), std::getenv("COLORTERM"),
+                                  std::getenv("TERM"), message);
     }
     std::optional<GraphicsChoice> graphics;
     if (mode) {

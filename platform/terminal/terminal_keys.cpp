@@ -7,8 +7,8 @@ namespace ca32k {
 namespace {
 
 // The read function's codes for a key with Shift, Ctrl and Alt; 0 where it drops the press.
-// Shift gives the plain code: a terminal does not tell the grey keys from the keypad, and the
-// grey keys ignore Shift.
+// Shift gives the plain code: a terminal does not tell the extended keys from the keypad, and the
+// extended keys ignore Shift.
 struct ModifiedCodes {
     std::uint16_t plain;
     std::uint16_t ctrl;

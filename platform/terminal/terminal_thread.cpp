@@ -194,7 +194,7 @@ void TerminalThread::handle_events() {
         case TerminalEventKind::kitty_graphics_reply:
         case TerminalEventKind::cell_size_reply:
         case TerminalEventKind::text_area_size_reply:
-        case TerminalEventKind::color_registers_reply:
+        case TerminalEventKind::colour_registers_reply:
             graphics_answers_.take(event);
             break;
         }
@@ -239,8 +239,9 @@ void TerminalThread::settle_graphics(Clock::time_point now) {
     if (graphics == Graphics::blocks) {
         return;
     }
-    const int registers = graphics_answers_.color_registers > 0 ? graphics_answers_.color_registers
-                                                                : kDefaultColorRegisters;
+    const int registers = graphics_answers_.colour_registers > 0
+                              ? graphics_answers_.colour_registers
+                              : kDefaultColourRegisters;
     images_.emplace(graphics, registers);
     note_images_on(graphics == Graphics::kitty ? SessionImages::kitty : SessionImages::sixel);
     fit();
@@ -280,7 +281,7 @@ void TerminalThread::present() {
         encoder_.encode_too_small(layout_, frame_);
     } else {
         scale_picture(layout_, screen_.view(), pixels_);
-        encoder_.encode(layout_, pixels_, picture_.colors, frame_);
+        encoder_.encode(layout_, pixels_, picture_.colours, frame_);
     }
     writer_.write_frame(frame_, epoch_);
 }

@@ -12,7 +12,7 @@
 #include "platform/terminal/graphics_probe.h"
 #include "platform/terminal/image_presenter.h"
 #include "platform/terminal/input_decoder.h"
-#include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_handover.h"
 #include "platform/terminal/terminal_writer.h"
 
@@ -26,8 +26,8 @@
 namespace ca32k {
 
 struct TerminalPicture {
-    int fd;           // the session's terminal, non-blocking
-    ColorMode colors; // for half blocks
+    int fd;             // the session's terminal, non-blocking
+    ColourMode colours; // for half blocks
     GraphicsChoice graphics;
     int width; // the screen
     int height;

@@ -20,21 +20,21 @@ namespace {
 // 60 Hz display.
 constexpr double kFrameMs = 1000.0 / 60.0;
 
-constexpr int kColorCount = 32768;
+constexpr int kColourCount = 32768;
 
 // Each 15-bit colour value as the RGBA bytes of an ImageData pixel, opaque.
-std::array<std::uint32_t, kColorCount> make_color_table() {
-    std::array<std::uint32_t, kColorCount> table{};
-    for (int value = 0; value < kColorCount; ++value) {
-        const Rgb888 c = widen_color(static_cast<std::uint16_t>(value));
+std::array<std::uint32_t, kColourCount> make_colour_table() {
+    std::array<std::uint32_t, kColourCount> table{};
+    for (int value = 0; value < kColourCount; ++value) {
+        const Rgb888 c = widen_colour(static_cast<std::uint16_t>(value));
         table[value] =
             c.red | (std::uint32_t{c.green} << 8) | (std::uint32_t{c.blue} << 16) | 0xFF000000u;
     }
     return table;
 }
 
-const std::array<std::uint32_t, kColorCount>& color_table() {
-    static const std::array<std::uint32_t, kColorCount> table = make_color_table();
+const std::array<std::uint32_t, kColourCount>& colour_table() {
+    static const std::array<std::uint32_t, kColourCount> table = make_colour_table();
     return table;
 }
 
@@ -94,12 +94,12 @@ class WebDevice final : public Device {
         if (page::hidden()) {
             return;
         }
-        const auto& table = color_table();
+        const auto& table = colour_table();
         std::uint32_t* out = picture;
         for (int y = 0; y < screen_.height; ++y) {
             const std::uint16_t* row = screen_.row(y);
             for (int x = 0; x < screen_.width; ++x) {
-                *out++ = table[row[x] & (kColorCount - 1)];
+                *out++ = table[row[x] & (kColourCount - 1)];
             }
         }
         page::present(picture, screen_.width, screen_.height, sweeps_done());

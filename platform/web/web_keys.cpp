@@ -10,7 +10,14 @@ namespace ca32k {
 
 namespace {
 
-enum class KeyKind : std::uint8_t { main, grey, keypad, grey_keypad, modifier, grey_modifier };
+enum class KeyKind : std::uint8_t {
+    main,
+    extended,
+    keypad,
+    extended_keypad,
+    modifier,
+    extended_modifier
+};
 
 struct WebKey {
     std::string_view code;
@@ -19,8 +26,8 @@ struct WebKey {
 };
 
 // The physical keys of a 102-key PC keyboard by their KeyboardEvent.code, in the order of
-// their scan codes. The grey keys are the cursor block and the other keys the PC sent with an
-// E0 prefix; NumpadEnter and NumpadDivide are both grey and on the keypad.
+// their scan codes. The extended keys are the cursor block and the other keys the PC sent with an
+// E0 prefix; NumpadEnter and NumpadDivide are both extended and on the keypad.
 constexpr std::array kWebKeys = {
     WebKey{"Escape", 0x01, KeyKind::main},
     WebKey{"Digit1", 0x02, KeyKind::main},
@@ -50,9 +57,9 @@ constexpr std::array kWebKeys = {
     WebKey{"BracketLeft", 0x1A, KeyKind::main},
     WebKey{"BracketRight", 0x1B, KeyKind::main},
     WebKey{"Enter", 0x1C, KeyKind::main},
-    WebKey{"NumpadEnter", 0x1C, KeyKind::grey_keypad},
+    WebKey{"NumpadEnter", 0x1C, KeyKind::extended_keypad},
     WebKey{"ControlLeft", 0x1D, KeyKind::modifier},
-    WebKey{"ControlRight", 0x1D, KeyKind::grey_modifier},
+    WebKey{"ControlRight", 0x1D, KeyKind::extended_modifier},
     WebKey{"KeyA", 0x1E, KeyKind::main},
     WebKey{"KeyS", 0x1F, KeyKind::main},
     WebKey{"KeyD", 0x20, KeyKind::main},
@@ -77,12 +84,12 @@ constexpr std::array kWebKeys = {
     WebKey{"Comma", 0x33, KeyKind::main},
     WebKey{"Period", 0x34, KeyKind::main},
     WebKey{"Slash", 0x35, KeyKind::main},
-    WebKey{"NumpadDivide", 0x35, KeyKind::grey_keypad},
+    WebKey{"NumpadDivide", 0x35, KeyKind::extended_keypad},
     WebKey{"ShiftRight", 0x36, KeyKind::modifier},
     WebKey{"NumpadMultiply", 0x37, KeyKind::keypad},
-    WebKey{"PrintScreen", 0x37, KeyKind::grey},
+    WebKey{"PrintScreen", 0x37, KeyKind::extended},
     WebKey{"AltLeft", 0x38, KeyKind::modifier},
-    WebKey{"AltRight", 0x38, KeyKind::grey_modifier},
+    WebKey{"AltRight", 0x38, KeyKind::extended_modifier},
     WebKey{"Space", 0x39, KeyKind::main},
     WebKey{"CapsLock", 0x3A, KeyKind::modifier},
     WebKey{"F1", 0x3B, KeyKind::main},
@@ -98,34 +105,34 @@ constexpr std::array kWebKeys = {
     WebKey{"NumLock", 0x45, KeyKind::modifier},
     WebKey{"ScrollLock", 0x46, KeyKind::modifier},
     WebKey{"Numpad7", 0x47, KeyKind::keypad},
-    WebKey{"Home", 0x47, KeyKind::grey},
+    WebKey{"Home", 0x47, KeyKind::extended},
     WebKey{"Numpad8", 0x48, KeyKind::keypad},
-    WebKey{"ArrowUp", 0x48, KeyKind::grey},
+    WebKey{"ArrowUp", 0x48, KeyKind::extended},
     WebKey{"Numpad9", 0x49, KeyKind::keypad},
-    WebKey{"PageUp", 0x49, KeyKind::grey},
+    WebKey{"PageUp", 0x49, KeyKind::extended},
     WebKey{"NumpadSubtract", 0x4A, KeyKind::keypad},
     WebKey{"Numpad4", 0x4B, KeyKind::keypad},
-    WebKey{"ArrowLeft", 0x4B, KeyKind::grey},
+    WebKey{"ArrowLeft", 0x4B, KeyKind::extended},
     WebKey{"Numpad5", 0x4C, KeyKind::keypad},
     WebKey{"Numpad6", 0x4D, KeyKind::keypad},
-    WebKey{"ArrowRight", 0x4D, KeyKind::grey},
+    WebKey{"ArrowRight", 0x4D, KeyKind::extended},
     WebKey{"NumpadAdd", 0x4E, KeyKind::keypad},
     WebKey{"Numpad1", 0x4F, KeyKind::keypad},
-    WebKey{"End", 0x4F, KeyKind::grey},
+    WebKey{"End", 0x4F, KeyKind::extended},
     WebKey{"Numpad2", 0x50, KeyKind::keypad},
-    WebKey{"ArrowDown", 0x50, KeyKind::grey},
+    WebKey{"ArrowDown", 0x50, KeyKind::extended},
     WebKey{"Numpad3", 0x51, KeyKind::keypad},
-    WebKey{"PageDown", 0x51, KeyKind::grey},
+    WebKey{"PageDown", 0x51, KeyKind::extended},
     WebKey{"Numpad0", 0x52, KeyKind::keypad},
-    WebKey{"Insert", 0x52, KeyKind::grey},
+    WebKey{"Insert", 0x52, KeyKind::extended},
     WebKey{"NumpadDecimal", 0x53, KeyKind::keypad},
-    WebKey{"Delete", 0x53, KeyKind::grey},
+    WebKey{"Delete", 0x53, KeyKind::extended},
     WebKey{"IntlBackslash", 0x56, KeyKind::main},
     WebKey{"F11", 0x57, KeyKind::main},
     WebKey{"F12", 0x58, KeyKind::main},
-    WebKey{"MetaLeft", 0x5B, KeyKind::grey_modifier},
-    WebKey{"MetaRight", 0x5C, KeyKind::grey_modifier},
-    WebKey{"ContextMenu", 0x5D, KeyKind::grey},
+    WebKey{"MetaLeft", 0x5B, KeyKind::extended_modifier},
+    WebKey{"MetaRight", 0x5C, KeyKind::extended_modifier},
+    WebKey{"ContextMenu", 0x5D, KeyKind::extended},
 };
 
 const WebKey* find_web_key(std::string_view code) {
@@ -145,16 +152,16 @@ char32_t web_key_character(std::string_view key) {
 bool web_modifier_key(std::string_view code) {
     const WebKey* key = find_web_key(code);
     return key != nullptr &&
-           (key->kind == KeyKind::modifier || key->kind == KeyKind::grey_modifier);
+           (key->kind == KeyKind::modifier || key->kind == KeyKind::extended_modifier);
 }
 
 PcKeyPress web_key_press(const WebKeyEvent& event) {
     PcKeyPress press;
     if (const WebKey* key = find_web_key(event.code)) {
         press.scan_code = key->scan_code;
-        press.grey = key->kind == KeyKind::grey || key->kind == KeyKind::grey_keypad ||
-                     key->kind == KeyKind::grey_modifier;
-        press.keypad = key->kind == KeyKind::keypad || key->kind == KeyKind::grey_keypad;
+        press.extended = key->kind == KeyKind::extended || key->kind == KeyKind::extended_keypad ||
+                         key->kind == KeyKind::extended_modifier;
+        press.keypad = key->kind == KeyKind::keypad || key->kind == KeyKind::extended_keypad;
     }
     const char32_t character = web_key_character(event.key);
     press.shift = event.shift;

@@ -5,7 +5,6 @@
 // The bodies only call into ca32kPage, defined by web_page.js in the same script (JavaScript
 // operators would not survive clang-format).
 EM_JS(void, ca32k_page_write_console, (const char* text), { ca32kPage.write(UTF8ToString(text)); });
-EM_JS(void, ca32k_page_clear_console, (), { ca32kPage.clear(); });
 EM_JS(int, ca32k_page_show_screen, (int width, int height),
       { return ca32kPage.showScreen(width, height) ? 1 : 0; });
 EM_JS(void, ca32k_page_show_console, (), { ca32kPage.showConsole(); });
@@ -25,10 +24,6 @@ namespace ca32k::page {
 
 void write_console(const char* text) {
     ca32k_page_write_console(text);
-}
-
-void clear_console() {
-    ca32k_page_clear_console();
 }
 
 bool show_screen(int width, int height) {

@@ -7,10 +7,8 @@
 
 namespace ca32k::page {
 
-// The console panel: text is added as it comes (UTF-8); clearing it is the text screen's
-// clearing when graphics mode begins.
+// The console panel: text is added as it comes (UTF-8). Graphics mode clears it (show_screen).
 void write_console(const char* text);
-void clear_console();
 
 // Graphics mode: the panel goes and a canvas of this size takes its place. False when the page
 // cannot draw on a canvas.

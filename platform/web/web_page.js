@@ -98,9 +98,6 @@ var ca32kPage = (() => {
     write(text) {
       panel.textContent += text;
     },
-    clear() {
-      panel.textContent = "";
-    },
     showScreen(width, height) {
       canvas.width = width;
       canvas.height = height;

@@ -19,10 +19,10 @@ std::uint16_t reference_rule(const FILTER& filter, bool grey, std::int16_t limit
         if (k == kCentreCell) {
             continue;
         }
-        const int color = filter.pixel[k].color;
-        lit[0] += ((color >> 10) & 31) > 0 ? 1 : 0;
-        lit[1] += ((color >> 5) & 31) > 0 ? 1 : 0;
-        lit[2] += (color & 31) > 0 ? 1 : 0;
+        const int colour = filter.pixel[k].color;
+        lit[0] += ((colour >> 10) & 31) > 0 ? 1 : 0;
+        lit[1] += ((colour >> 5) & 31) > 0 ? 1 : 0;
+        lit[2] += (colour & 31) > 0 ? 1 : 0;
     }
     const int centre = filter.pixel[kCentreCell].color;
     int channel[3] = {(centre >> 10) & 31, (centre >> 5) & 31, centre & 31};
@@ -31,8 +31,8 @@ std::uint16_t reference_rule(const FILTER& filter, bool grey, std::int16_t limit
     }
     int result = 0;
     if (grey) {
-        const int gray = ((channel[0] + channel[1] + channel[2]) / 3) & 31;
-        result = gray * 1024 + gray * 32 + gray;
+        const int level = ((channel[0] + channel[1] + channel[2]) / 3) & 31;
+        result = level * 1024 + level * 32 + level;
     } else {
         result = (channel[0] & 31) * 1024 + (channel[1] & 31) * 32 + (channel[2] & 31);
     }
@@ -42,19 +42,19 @@ std::uint16_t reference_rule(const FILTER& filter, bool grey, std::int16_t limit
 
 // A colour of one of several kinds, so that every count of lit neighbours, every age and the
 // wrap at 31 turn up often.
-std::uint16_t random_color(std::mt19937& random) {
+std::uint16_t random_colour(std::mt19937& random) {
     const auto bits = static_cast<std::uint16_t>(random());
     switch (random() % 5) {
     case 0: // any 16 bits, bit 15 included
         return bits;
     case 1: { // each channel dark half the time
-        std::uint16_t color = 0;
+        std::uint16_t colour = 0;
         for (int shift : {0, 5, 10}) {
             if (random() % 2 != 0) {
-                color |= static_cast<std::uint16_t>((bits >> shift & 31) << shift);
+                colour |= static_cast<std::uint16_t>((bits >> shift & 31) << shift);
             }
         }
-        return color;
+        return colour;
     }
     case 2: // grey, dark or lit in all channels together
         return static_cast<std::uint16_t>((bits & 31) * 0x0421);
@@ -76,7 +76,7 @@ TEST(RuleReference, MatchesTheStraightforwardRuleOnManyNeighbourhoods) {
             pixel.x = static_cast<std::int16_t>(random());
             pixel.y = static_cast<std::int16_t>(random());
             pixel.islit = static_cast<signed char>(random());
-            pixel.color = random_color(random);
+            pixel.color = random_colour(random);
         }
         const bool grey = random() % 2 != 0;
         const std::int16_t limit = trial % 4 == 0 ? limits[random() % 5] : 32767;

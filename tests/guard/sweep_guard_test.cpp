@@ -170,8 +170,8 @@ struct WindowCase {
 // colour seeding two pixels wider on the top and left, so that the sweep meets neighbours that
 // are not grey.
 struct Pass {
-    int seed_gray;
-    int sweep_gray;
+    int seed_grey;
+    int sweep_grey;
     int margin;
 };
 constexpr Pass kPasses[] = {{0, 0, 0}, {1, 1, 0}, {0, 1, 2}};
@@ -209,9 +209,9 @@ TEST_P(GuardWindow, FinalScreenKeepsItsChecksum) {
     maxcolors = scenario.limit;
     FILTER filter{};
     for (const Pass pass : kPasses) {
-        grayscale = static_cast<std::int16_t>(pass.seed_gray);
+        grayscale = static_cast<std::int16_t>(pass.seed_grey);
         seed_screen(scenario.xs - pass.margin, scenario.ys - pass.margin, scenario.xc, scenario.yc);
-        grayscale = static_cast<std::int16_t>(pass.sweep_gray);
+        grayscale = static_cast<std::int16_t>(pass.sweep_grey);
         for (int sweep = 0; sweep < scenario.sweeps; ++sweep) {
             keyboard_push(key('x')); // a waiting key lets exactly one sweep run
             ASSERT_EQ(do_ca(scenario.xs, scenario.ys, scenario.xc, scenario.yc, &filter), 'x');

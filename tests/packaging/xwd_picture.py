@@ -14,11 +14,11 @@ def read_xwd(path):
     header_size, _, pixmap_format, _, width, height = header[:6]
     byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
     red_mask, green_mask, blue_mask = header[14:17]
-    colors = header[19]
+    colours = header[19]
     pixel_bytes = bits_per_pixel // 8
     if pixmap_format != 2 or bits_per_pixel not in (24, 32) or bytes_per_line < width * pixel_bytes:
         sys.exit(f"{path}: not a true-colour ZPixmap screenshot")
-    start = header_size + colors * 12
+    start = header_size + colours * 12
     order = "little" if byte_order == 0 else "big"
 
     def channel(value, mask):

@@ -135,7 +135,8 @@ class Stall : public testing::TestWithParam<std::tuple<StallCase, int>> {};
 // The pipe write and the wait restarted after the signal, so timeout could not stop the render
 // and ffmpeg stayed behind. Now writing stops, ffmpeg has a few seconds, and is then ended.
 TEST_P(Stall, CannotHoldOffCtrlCOrSigterm) {
-    const auto& [c, signal_number] = GetParam();
+    const StallCase& c = std::get<0>(GetParam());
+    const int signal_number = std::get<1>(GetParam());
     TempDir dir;
     std::map<std::string, std::string> environment;
     if (*c.fake_ffmpeg != '\0') {

@@ -40,9 +40,9 @@ struct Row {
     std::optional<std::uint16_t> codes[4];
 };
 
-// grey: the cursor block; keypad: the numeric keypad with Num Lock off.
-PcKeyPress grey(int scan_code) {
-    return {.scan_code = scan_code, .grey = true};
+// extended: the cursor block; keypad: the numeric keypad with Num Lock off.
+PcKeyPress extended(int scan_code) {
+    return {.scan_code = scan_code, .extended = true};
 }
 PcKeyPress keypad(int scan_code) {
     return {.scan_code = scan_code, .keypad = true};
@@ -56,7 +56,7 @@ const Row kRows[] = {
     {"A", typing(0x1E, 'a'), 'A', {0x1E61, 0x1E41, 0x1E01, 0x1E00}},
     {"Enter", typing(0x1C), 0, {0x1C0D, 0x1C0D, 0x1C0A, kDropped}},
     {"keypad Enter",
-     {.scan_code = 0x1C, .grey = true, .keypad = true},
+     {.scan_code = 0x1C, .extended = true, .keypad = true},
      0,
      {0x1C0D, 0x1C0D, 0x1C0A, kDropped}},
     {"Backspace", typing(0x0E), 0, {0x0E08, 0x0E08, 0x0E7F, kDropped}},
@@ -64,32 +64,32 @@ const Row kRows[] = {
     {"Space", typing(0x39, ' '), ' ', {0x3920, 0x3920, 0x3920, 0x3920}},
     {"F1", typing(0x3B), 0, {0x3B00, 0x5400, 0x5E00, 0x6800}},
     {"F10", typing(0x44), 0, {0x4400, 0x5D00, 0x6700, 0x7100}},
-    {"Home", grey(0x47), 0, {0x4700, 0x4700, 0x7700, kDropped}},
+    {"Home", extended(0x47), 0, {0x4700, 0x4700, 0x7700, kDropped}},
     {"keypad Home", keypad(0x47), 0, {0x4700, 0x4737, 0x7700, kDropped}},
-    {"Up", grey(0x48), 0, {0x4800, 0x4800, kDropped, kDropped}},
+    {"Up", extended(0x48), 0, {0x4800, 0x4800, kDropped, kDropped}},
     {"keypad Up", keypad(0x48), 0, {0x4800, 0x4838, kDropped, kDropped}},
-    {"PgUp", grey(0x49), 0, {0x4900, 0x4900, 0x8400, kDropped}},
+    {"PgUp", extended(0x49), 0, {0x4900, 0x4900, 0x8400, kDropped}},
     {"keypad PgUp", keypad(0x49), 0, {0x4900, 0x4939, 0x8400, kDropped}},
-    {"Left", grey(0x4B), 0, {0x4B00, 0x4B00, 0x7300, kDropped}},
+    {"Left", extended(0x4B), 0, {0x4B00, 0x4B00, 0x7300, kDropped}},
     {"keypad Left", keypad(0x4B), 0, {0x4B00, 0x4B34, 0x7300, kDropped}},
-    {"Right", grey(0x4D), 0, {0x4D00, 0x4D00, 0x7400, kDropped}},
+    {"Right", extended(0x4D), 0, {0x4D00, 0x4D00, 0x7400, kDropped}},
     {"keypad Right", keypad(0x4D), 0, {0x4D00, 0x4D36, 0x7400, kDropped}},
-    {"End", grey(0x4F), 0, {0x4F00, 0x4F00, 0x7500, kDropped}},
+    {"End", extended(0x4F), 0, {0x4F00, 0x4F00, 0x7500, kDropped}},
     {"keypad End", keypad(0x4F), 0, {0x4F00, 0x4F31, 0x7500, kDropped}},
-    {"Down", grey(0x50), 0, {0x5000, 0x5000, kDropped, kDropped}},
+    {"Down", extended(0x50), 0, {0x5000, 0x5000, kDropped, kDropped}},
     {"keypad Down", keypad(0x50), 0, {0x5000, 0x5032, kDropped, kDropped}},
-    {"PgDn", grey(0x51), 0, {0x5100, 0x5100, 0x7600, kDropped}},
+    {"PgDn", extended(0x51), 0, {0x5100, 0x5100, 0x7600, kDropped}},
     {"keypad PgDn", keypad(0x51), 0, {0x5100, 0x5133, 0x7600, kDropped}},
-    {"Ins", grey(0x52), 0, {0x5200, 0x5200, kDropped, kDropped}},
+    {"Ins", extended(0x52), 0, {0x5200, 0x5200, kDropped, kDropped}},
     {"keypad Ins", keypad(0x52), 0, {0x5200, 0x5230, kDropped, kDropped}},
-    {"Del", grey(0x53), 0, {0x5300, 0x5300, kDropped, kDropped}},
+    {"Del", extended(0x53), 0, {0x5300, 0x5300, kDropped, kDropped}},
     {"keypad Del", keypad(0x53), 0, {0x5300, 0x532E, kDropped, kDropped}},
     {"keypad 5", keypad(0x4C), 0, {kDropped, 0x4C35, kDropped, kDropped}},
     {"keypad *", keypad(0x37), 0, {0x372A, 0x372A, kDropped, kDropped}},
     {"keypad -", keypad(0x4A), 0, {0x4A2D, 0x4A2D, kDropped, kDropped}},
     {"keypad +", keypad(0x4E), 0, {0x4E2B, 0x4E2B, kDropped, kDropped}},
     {"keypad /",
-     {.scan_code = 0x35, .grey = true, .keypad = true, .character = '/'},
+     {.scan_code = 0x35, .extended = true, .keypad = true, .character = '/'},
      '/',
      {0x352F, 0x352F, kDropped, kDropped}},
     {"F11", typing(0x57), 0, {kDropped, kDropped, kDropped, kDropped}},
@@ -160,9 +160,9 @@ TEST(PcKeystroke, NumLockTurnsTheKeypadToDigitsAndShiftBack) {
     home.ctrl = true;
     EXPECT_EQ(pc_keystroke(home), 0x7700);
 
-    PcKeyPress grey_home = grey(0x47);
-    grey_home.num_lock = true;
-    EXPECT_EQ(pc_keystroke(grey_home), 0x4700) << "the grey keys ignore Num Lock";
+    PcKeyPress extended_home = extended(0x47);
+    extended_home.num_lock = true;
+    EXPECT_EQ(pc_keystroke(extended_home), 0x4700) << "the extended keys ignore Num Lock";
 }
 
 TEST(PcKeystroke, TypedCharactersComeFromTheLayout) {

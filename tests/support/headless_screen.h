@@ -35,8 +35,8 @@ inline std::vector<std::uint16_t> read_screen() {
 }
 
 // Sets one pixel to a full colour value through the kernel, as plot4 does.
-inline void set_pixel(int x, int y, int color) {
-    setrgbpalette(kPixelColorRegister, (color >> 10) & 31, (color >> 5) & 31, color & 31);
+inline void set_pixel(int x, int y, int colour) {
+    setrgbpalette(kPixelColourRegister, (colour >> 10) & 31, (colour >> 5) & 31, colour & 31);
     putpixel(x, y, 0);
 }
 

@@ -11,7 +11,7 @@ namespace ca32k::testing {
 namespace {
 
 constexpr std::size_t kHeaderWords = 25; // the fixed part of the header, big-endian
-constexpr std::size_t kColorEntrySize = 12;
+constexpr std::size_t kColourEntrySize = 12;
 constexpr int kZPixmap = 2;
 
 std::uint32_t big_endian_word(const std::string& bytes, std::size_t index) {
@@ -49,8 +49,8 @@ std::optional<Picture> parse_xwd(const std::string& bytes) {
     const std::uint32_t red_mask = word(14);
     const std::uint32_t green_mask = word(15);
     const std::uint32_t blue_mask = word(16);
-    const std::uint32_t colors = word(19);
-    const std::size_t start = header_size + colors * kColorEntrySize;
+    const std::uint32_t colours = word(19);
+    const std::size_t start = header_size + colours * kColourEntrySize;
     // A window's pixels take 32 bits; the root window's may be packed in 24.
     const std::size_t pixel_bytes = bits_per_pixel / 8;
     if (format != kZPixmap || (bits_per_pixel != 32 && bits_per_pixel != 24) || width <= 0 ||

@@ -4,8 +4,8 @@
 #include "platform/terminal/frame_encoder.h"
 #include "platform/terminal/frame_layout.h"
 #include "platform/terminal/palette_256.h"
-#include "platform/terminal/perceptual_color.h"
-#include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/perceptual_colour.h"
+#include "platform/terminal/terminal_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 namespace ca32k {
 namespace {
 
-std::uint16_t color_value(int r, int g, int b) {
+std::uint16_t colour_value(int r, int g, int b) {
     return static_cast<std::uint16_t>(r << 10 | g << 5 | b);
 }
 
@@ -147,8 +147,8 @@ double luminance(std::uint16_t v) {
 
 TEST(FrameLayout, ShrinkingKeepsTheBrightnessOfEachBoxInOneOfItsColours) {
     // 16x8 into 8 columns and 4 pixel rows: 2x2 boxes.
-    const std::uint16_t white = color_value(31, 31, 31);
-    const std::uint16_t red = color_value(31, 0, 0);
+    const std::uint16_t white = colour_value(31, 31, 31);
+    const std::uint16_t red = colour_value(31, 0, 0);
     std::vector<std::uint16_t> picture(16 * 8, 0);
     picture[0] = white; // with three black: a quarter of white's light, nearer white than black
     picture[4] = red;   // two red, two black
@@ -209,7 +209,7 @@ TEST(FrameLayout, EveryOutputPixelIsTheBoxPixelNearestItsMean) {
                 const Oklab mean =
                     oklab_from_linear(sum[0] / count, sum[1] / count, sum[2] / count);
                 const auto distance = [&](std::uint16_t v) {
-                    const Oklab& c = oklab_of_color(v);
+                    const Oklab& c = oklab_of_colour(v);
                     return std::hypot(double{c.l} - mean.l, double{c.a} - mean.a,
                                       double{c.b} - mean.b);
                 };
@@ -274,8 +274,8 @@ TEST(FrameLayout, ASparsePictureKeepsItsBrightnessAndColours) {
 TEST(FrameLayout, EnlargingRepeatsPixels) {
     std::vector<std::uint16_t> picture;
     for (int row = 0; row < 2; ++row) {
-        picture.insert(picture.end(), {color_value(31, 0, 0), color_value(0, 31, 0),
-                                       color_value(0, 31, 0), color_value(31, 0, 0)});
+        picture.insert(picture.end(), {colour_value(31, 0, 0), colour_value(0, 31, 0),
+                                       colour_value(0, 31, 0), colour_value(31, 0, 0)});
     }
     const FrameLayout layout = fit_frame(8, 100, 4, 2); // 8 pixels wide, 4 high
     ASSERT_EQ(layout.pixels_wide, 8);
@@ -371,7 +371,7 @@ struct ModelScreen {
 };
 
 void expect_shows(ModelScreen& screen, const FrameLayout& layout,
-                  const std::vector<std::uint32_t>& pixels, ColorMode mode) {
+                  const std::vector<std::uint32_t>& pixels, ColourMode mode) {
     for (int r = 0; r < screen.rows; ++r) {
         for (int c = 0; c < screen.columns; ++c) {
             const int pr = r - layout.top;
@@ -382,7 +382,7 @@ void expect_shows(ModelScreen& screen, const FrameLayout& layout,
                     pixels[static_cast<std::size_t>(2 * pr) * layout.pixels_wide + pc];
                 std::uint32_t bg =
                     pixels[static_cast<std::size_t>(2 * pr + 1) * layout.pixels_wide + pc];
-                if (mode == ColorMode::palette256) {
+                if (mode == ColourMode::palette256) {
                     fg = palette_index(fg);
                     bg = palette_index(bg);
                 }
@@ -394,7 +394,7 @@ void expect_shows(ModelScreen& screen, const FrameLayout& layout,
 }
 
 TEST(FrameEncoder, DrawsExactlyTheFrameAndThenOnlyWhatChanged) {
-    for (const ColorMode mode : {ColorMode::truecolor, ColorMode::palette256}) {
+    for (const ColourMode mode : {ColourMode::truecolor, ColourMode::palette256}) {
         const FrameLayout layout = fit_frame(30, 9, 64, 32);
         ASSERT_FALSE(layout.too_small);
         ModelScreen screen(30, 9);
@@ -456,13 +456,13 @@ TEST(FrameEncoder, NewLayoutRedrawsAndTooSmallShowsANotice) {
     const std::vector<std::uint32_t> pixels(
         static_cast<std::size_t>(layout.pixels_wide) * layout.pixels_high, 0x102030);
     out.clear();
-    encoder.encode(layout, pixels, ColorMode::truecolor, out);
+    encoder.encode(layout, pixels, ColourMode::truecolor, out);
     ModelScreen screen(20, 6);
     screen.apply(out);
-    expect_shows(screen, layout, pixels, ColorMode::truecolor);
+    expect_shows(screen, layout, pixels, ColourMode::truecolor);
 }
 
-TEST(TerminalColors, PaletteKeepsGreysGreyAndHitsTheCube) {
+TEST(TerminalColours, PaletteKeepsGreysGreyAndHitsTheCube) {
     const std::map<std::uint32_t, int> exact = {
         {0x000000, 16}, {0xFFFFFF, 231}, {0xFF0000, 196}, {0x00FF00, 46},
         {0x0000FF, 21}, {0x5F87AF, 67},  {0x080808, 232}, {0xEEEEEE, 255},
@@ -481,7 +481,7 @@ TEST(TerminalColors, PaletteKeepsGreysGreyAndHitsTheCube) {
 
 // The whole palette is used, and a dark colour keeps its hue (plain distances would give
 // the dark greys of the ramp, as the cube has no dark saturated colours).
-TEST(TerminalColors, PaletteUsesTheCubeAndTheRampAndKeepsDarkHues) {
+TEST(TerminalColours, PaletteUsesTheCubeAndTheRampAndKeepsDarkHues) {
     std::set<int> used;
     for (int v = 0; v < 1 << 15; ++v) {
         used.insert(palette_index(rgb888(static_cast<std::uint16_t>(v))));
@@ -489,49 +489,49 @@ TEST(TerminalColors, PaletteUsesTheCubeAndTheRampAndKeepsDarkHues) {
     EXPECT_EQ(used.size(), 240u) << "every colour from 16 to 255";
     EXPECT_EQ(*used.begin(), 16);
     for (int index = 16; index < 232; ++index) {
-        if (!is_grey(palette_color(index))) { // cube and ramp greys lie close: either will do
-            EXPECT_EQ(palette_index(palette_color(index)), index) << "palette colour " << index;
+        if (!is_grey(palette_colour(index))) { // cube and ramp greys lie close: either will do
+            EXPECT_EQ(palette_index(palette_colour(index)), index) << "palette colour " << index;
         }
     }
     const struct {
-        std::uint16_t color;
+        std::uint16_t colour;
         int index;
     } dark[] = {
-        {color_value(8, 0, 0), 52}, // 0x5F0000
-        {color_value(0, 8, 0), 22}, // 0x005F00
-        {color_value(0, 0, 9), 17}, // 0x00005F
-        {color_value(8, 0, 8), 53}, // 0x5F005F
+        {colour_value(8, 0, 0), 52}, // 0x5F0000
+        {colour_value(0, 8, 0), 22}, // 0x005F00
+        {colour_value(0, 0, 9), 17}, // 0x00005F
+        {colour_value(8, 0, 8), 53}, // 0x5F005F
     };
-    for (const auto& [color, index] : dark) {
-        EXPECT_EQ(palette_index(rgb888(color)), index) << std::hex << color;
+    for (const auto& [colour, index] : dark) {
+        EXPECT_EQ(palette_index(rgb888(colour)), index) << std::hex << colour;
     }
 }
 
-TEST(TerminalColors, ModeFromTheEnvironment) {
+TEST(TerminalColours, ModeFromTheEnvironment) {
     struct Case {
-        const char* colors;
+        const char* ca32k_colors;
         const char* colorterm;
         const char* term;
-        std::optional<ColorMode> mode;
+        std::optional<ColourMode> mode;
     };
     const Case table[] = {
-        {nullptr, "truecolor", "xterm-256color", ColorMode::truecolor},
-        {nullptr, "24bit", "xterm", ColorMode::truecolor},
-        {nullptr, nullptr, "xterm-direct", ColorMode::truecolor},
-        {nullptr, nullptr, "xterm-256color", ColorMode::palette256},
-        {nullptr, "", nullptr, ColorMode::palette256},
-        {nullptr, "yes", "screen", ColorMode::palette256},
-        {"256", "truecolor", "xterm-direct", ColorMode::palette256},
-        {"truecolor", nullptr, "vt100", ColorMode::truecolor},
-        {"", nullptr, "xterm-direct", ColorMode::truecolor},
+        {nullptr, "truecolor", "xterm-256color", ColourMode::truecolor},
+        {nullptr, "24bit", "xterm", ColourMode::truecolor},
+        {nullptr, nullptr, "xterm-direct", ColourMode::truecolor},
+        {nullptr, nullptr, "xterm-256color", ColourMode::palette256},
+        {nullptr, "", nullptr, ColourMode::palette256},
+        {nullptr, "yes", "screen", ColourMode::palette256},
+        {"256", "truecolor", "xterm-direct", ColourMode::palette256},
+        {"truecolor", nullptr, "vt100", ColourMode::truecolor},
+        {"", nullptr, "xterm-direct", ColourMode::truecolor},
         {"16", nullptr, nullptr, std::nullopt},
         {"TRUECOLOR", nullptr, nullptr, std::nullopt},
     };
     for (const Case& c : table) {
         std::string error;
-        EXPECT_EQ(choose_color_mode(c.colors, c.colorterm, c.term, error), c.mode)
-            << (c.colors ? c.colors : "-") << " " << (c.colorterm ? c.colorterm : "-") << " "
-            << (c.term ? c.term : "-");
+        EXPECT_EQ(choose_colour_mode(c.ca32k_colors, c.colorterm, c.term, error), c.mode)
+            << (c.ca32k_colors ? c.ca32k_colors : "-") << " " << (c.colorterm ? c.colorterm : "-")
+            << " " << (c.term ? c.term : "-");
         EXPECT_EQ(error.empty(), c.mode.has_value());
     }
 }

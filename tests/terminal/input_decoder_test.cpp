@@ -238,7 +238,7 @@ const std::vector<Case>& cases() {
         {"other window report", "\x1b[8;24;80t", {}},
         {"colour registers",
          "\x1b[?1;0;1024S",
-         {reply(TerminalEventKind::color_registers_reply, 1024)}},
+         {reply(TerminalEventKind::colour_registers_reply, 1024)}},
         {"colour registers unknown", "\x1b[?1;3;0S", {}},
         {"secondary attributes dropped", "\x1b[>1;10;0c", {}},
         // Unknown sequences are dropped whole, never read as Esc plus characters.

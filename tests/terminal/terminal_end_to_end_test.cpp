@@ -34,9 +34,9 @@ const std::string kHalfBlock = "\u2580";
 const std::string kKittyPause = "\x1b[57362u";
 
 // The pane's shell runs the program, then shows how it ended and the terminal's modes.
-std::string program(const std::string& arguments, const std::string& colors = "truecolor",
+std::string program(const std::string& arguments, const std::string& colours = "truecolor",
                     const std::string& settings = "") {
-    return "ulimit -c 0; CA32K_DEVICE=terminal CA32K_COLORS=" + colors + " " + settings + " " +
+    return "ulimit -c 0; CA32K_DEVICE=terminal CA32K_COLORS=" + colours + " " + settings + " " +
            shell_quote(CA32K_BINARY) + " " + arguments +
            "; echo \"EXIT=$?\"; stty -a; echo STTY-END; exec sleep 600";
 }
@@ -137,8 +137,8 @@ std::string joined(const std::vector<std::string>& lines) {
 class TerminalEndToEnd : public ::testing::Test {
   protected:
     void start(const std::string& arguments, int columns = 60, int rows = 20,
-               const std::string& colors = "truecolor", const std::string& settings = "") {
-        pane_ = std::make_unique<TmuxPane>(columns, rows, program(arguments, colors, settings));
+               const std::string& colours = "truecolor", const std::string& settings = "") {
+        pane_ = std::make_unique<TmuxPane>(columns, rows, program(arguments, colours, settings));
     }
 
     void answer_menu_and_wait_for_picture() {

@@ -25,7 +25,7 @@ class CallOrder : public ::testing::Test {
 
 TEST_F(CallOrder, Plot4SetsTheColourOnceThenWritesFourPixels) {
     struct Case {
-        int x, y, color;
+        int x, y, colour;
         Calls calls;
     };
     const Case cases[] = {
@@ -52,7 +52,7 @@ TEST_F(CallOrder, Plot4SetsTheColourOnceThenWritesFourPixels) {
     };
     for (const Case& c : cases) {
         testing::start_tracing();
-        plot4(c.x, c.y, c.color);
+        plot4(c.x, c.y, c.colour);
         EXPECT_EQ(testing::kernel_calls(), c.calls);
     }
 }

@@ -115,19 +115,19 @@ TEST(GraphicsKernel, TheScreenStartsDarkEvenAfterAnEarlierRun) {
 
 TEST(GraphicsKernel, PixelWritesUseTheColourOfRegister1026) {
     ASSERT_EQ(start(0), grOk);
-    setrgbpalette(kPixelColorRegister, 31, 0, 31);
+    setrgbpalette(kPixelColourRegister, 31, 0, 31);
     putpixel(5, 6, 0x12); // the colour argument does not choose the colour
     EXPECT_EQ(getpixel32k(5, 6), 0x7C1F);
     EXPECT_EQ(getpixel(5, 6), 0x1Fu) << "the classic read gives the low 8 bits";
-    setrgbpalette(kDrawColorRegister, 1, 2, 3);
-    setrgbpalette(kFillColorRegister, 4, 5, 6);
+    setrgbpalette(kDrawColourRegister, 1, 2, 3);
+    setrgbpalette(kFillColourRegister, 4, 5, 6);
     putpixel(7, 6, 0);
     EXPECT_EQ(getpixel32k(7, 6), 0x7C1F) << "the drawing and fill colours are not the pixel colour";
 }
 
 TEST(GraphicsKernel, OffTheScreenReadsGiveDarkAndWritesAreDropped) {
     ASSERT_EQ(start(0), grOk);
-    setrgbpalette(kPixelColorRegister, 31, 31, 31);
+    setrgbpalette(kPixelColourRegister, 31, 31, 31);
     const int outside[][2] = {{-1, 0},    {0, -1},   {320, 0},      {0, 200},    {-1, -1},
                               {320, 200}, {-5, 100}, {100, 100000}, {-32768, 5}, {32767, 32767}};
     for (const auto& [x, y] : outside) {

@@ -9,12 +9,12 @@ namespace ca32k {
 namespace {
 
 // Cells 0-8 with cell 4 the centre; returns the centre's new colour.
-std::uint16_t next(const std::array<unsigned, 9>& cells, int gray = 0, int limit = 32767) {
+std::uint16_t next(const std::array<unsigned, 9>& cells, int grey = 0, int limit = 32767) {
     FILTER filter{};
     for (int k = 0; k < 9; ++k) {
         filter.pixel[k].color = static_cast<std::uint16_t>(cells[k]);
     }
-    grayscale = static_cast<std::int16_t>(gray);
+    grayscale = static_cast<std::int16_t>(grey);
     maxcolors = static_cast<std::int16_t>(limit);
     apply_rules(&filter);
     for (int k = 0; k < 9; ++k) {

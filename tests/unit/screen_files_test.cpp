@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <png.h>
 #include <unistd.h>
 
@@ -48,21 +46,16 @@ TEST(ScreenColours, EachChannelIsWidenedAndBit15Ignored) {
     EXPECT_EQ(rgb888(0x7C00), 0xFF0000u);
     EXPECT_EQ(rgb888(0x0421), 0x080808u);
     EXPECT_EQ(rgb888(0x8000 | 0x03E0), 0x00FF00u);
-    const Rgb888 c = widen_color(0x4210);
+    const Rgb888 c = widen_colour(0x4210);
     EXPECT_EQ(c.red, 132);
     EXPECT_EQ(c.green, 132);
     EXPECT_EQ(c.blue, 132);
 }
 
 TEST(ScreenFiles, RawIsLittleEndianRowByRow) {
-    const std::string path = temporary_path(".raw");
-    std::string error;
-    ASSERT_TRUE(write_raw_screen(path, kScreen, error)) << error;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(bytes, (std::vector<unsigned char>{0x00, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03,
-                                                 0x1F, 0x00, 0x21, 0x04}));
-    std::remove(path.c_str());
+    EXPECT_EQ(raw_screen_bytes(kScreen),
+              (std::vector<unsigned char>{0x00, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03, 0x1F,
+                                          0x00, 0x21, 0x04}));
 }
 
 TEST(ScreenFiles, PngWidensEachChannel) {
@@ -84,9 +77,8 @@ TEST(ScreenFiles, PngWidensEachChannel) {
 
 TEST(ScreenFiles, AnUnwritablePathIsAnError) {
     std::string error;
-    EXPECT_FALSE(write_raw_screen("/nonexistent-dir/x.raw", kScreen, error));
-    EXPECT_NE(error.find("/nonexistent-dir/x.raw"), std::string::npos);
     EXPECT_FALSE(write_png_screen("/nonexistent-dir/x.png", kScreen, error));
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
 }
 
 } // namespace

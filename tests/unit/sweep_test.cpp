@@ -86,7 +86,7 @@ TEST_F(Sweep, OneGenerationMatchesTheModelInColourAndGrey) {
     struct Case {
         int mode_choice;
         int xs, ys, xc, yc;
-        int gray;
+        int grey;
     };
     const Case cases[] = {
         {1, 0, 0, 160, 100, 0}, {1, 0, 0, 160, 100, 1},     {1, 143, 89, 160, 100, 0},
@@ -94,16 +94,16 @@ TEST_F(Sweep, OneGenerationMatchesTheModelInColourAndGrey) {
     };
     for (const Case& c : cases) {
         testing::enter_mode(c.mode_choice);
-        grayscale = static_cast<std::int16_t>(c.gray);
+        grayscale = static_cast<std::int16_t>(c.grey);
         srand(7);
         seed_screen(c.xs, c.ys, c.xc, c.yc);
         ModelScreen model(maxx + 1, maxy + 1, testing::read_screen());
         for (int generation = 0; generation < 3; ++generation) {
             one_sweep(c.xs, c.ys, c.xc, c.yc);
-            model.sweep(c.xs, c.ys, c.xc, c.yc, c.gray != 0);
+            model.sweep(c.xs, c.ys, c.xc, c.yc, c.grey != 0);
             ASSERT_EQ(testing::read_screen(), model.pixels())
                 << "mode " << c.mode_choice << " window from " << c.xs << "," << c.ys << " grey "
-                << c.gray << " generation " << generation + 1;
+                << c.grey << " generation " << generation + 1;
         }
     }
 }

@@ -66,7 +66,7 @@ TEST(WebKeys, BrowserPressesGiveThePcKeystrokes) {
         {key("Delete", "Delete"), 0x5300},
         {key("Numpad4", "ArrowLeft"), 0x4B00},                  // Num Lock off: a cursor key
         {with_num_lock(key("Numpad4", "4")), 0x4B34},           // Num Lock on: a digit
-        {with_num_lock(key("ArrowLeft", "ArrowLeft")), 0x4B00}, // grey keys ignore Num Lock
+        {with_num_lock(key("ArrowLeft", "ArrowLeft")), 0x4B00}, // extended keys ignore Num Lock
         {key("NumpadMultiply", "*"), 0x372A},
         {key("NumpadDivide", "/"), 0x352F},
         {key("F1", "F1"), 0x3B00},
@@ -97,14 +97,14 @@ TEST(WebKeys, BrowserPressesGiveThePcKeystrokes) {
 TEST(WebKeys, TheKeysPlaceAndKind) {
     const PcKeyPress up = web_key_press(key("ArrowUp", "ArrowUp"));
     EXPECT_EQ(up.scan_code, 0x48);
-    EXPECT_TRUE(up.grey);
+    EXPECT_TRUE(up.extended);
     EXPECT_FALSE(up.keypad);
     const PcKeyPress keypad_up = web_key_press(key("Numpad8", "ArrowUp"));
     EXPECT_EQ(keypad_up.scan_code, 0x48);
-    EXPECT_FALSE(keypad_up.grey);
+    EXPECT_FALSE(keypad_up.extended);
     EXPECT_TRUE(keypad_up.keypad);
     const PcKeyPress keypad_enter = web_key_press(key("NumpadEnter", "Enter"));
-    EXPECT_TRUE(keypad_enter.grey && keypad_enter.keypad);
+    EXPECT_TRUE(keypad_enter.extended && keypad_enter.keypad);
     EXPECT_EQ(web_key_press(key("IntlBackslash", "<")).scan_code, 0x56);
     EXPECT_EQ(web_key_press(key("Lang1", "Unidentified")).scan_code, 0);
 }

@@ -1,4 +1,4 @@
-#include "display/color.h"
+#include "display/colour.h"
 #include "display/plot.h"
 #include "support/headless_screen.h"
 
@@ -7,9 +7,9 @@
 namespace ca32k {
 namespace {
 
-TEST(ColorCodec, TakesAValueApart) {
+TEST(ColourCodec, TakesAValueApart) {
     struct Case {
-        int color;
+        int colour;
         int r, g, b;
     };
     const Case cases[] = {
@@ -18,27 +18,27 @@ TEST(ColorCodec, TakesAValueApart) {
         {0x8421, 1, 1, 1}, {-32768, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        const RGB rgb = color2RGB(c.color);
-        EXPECT_EQ(rgb.r, c.r) << std::hex << c.color;
-        EXPECT_EQ(rgb.g, c.g) << std::hex << c.color;
-        EXPECT_EQ(rgb.b, c.b) << std::hex << c.color;
+        const RGB rgb = color2RGB(c.colour);
+        EXPECT_EQ(rgb.r, c.r) << std::hex << c.colour;
+        EXPECT_EQ(rgb.g, c.g) << std::hex << c.colour;
+        EXPECT_EQ(rgb.b, c.b) << std::hex << c.colour;
     }
 }
 
-TEST(ColorCodec, BuildsValuesModulo32) {
-    EXPECT_EQ(make_color(31, 31, 32), 0x7FE0);
-    EXPECT_EQ(make_color(1, 2, 3), 0x0443);
-    EXPECT_EQ(make_color(32, 32, 32), 0);
+TEST(ColourCodec, BuildsValuesModulo32) {
+    EXPECT_EQ(make_colour(31, 31, 32), 0x7FE0);
+    EXPECT_EQ(make_colour(1, 2, 3), 0x0443);
+    EXPECT_EQ(make_colour(32, 32, 32), 0);
 }
 
-TEST(ColorCodec, SettersReturnTheirArgumentAndPixelsGetItsLow15Bits) {
+TEST(ColourCodec, SettersReturnTheirArgumentAndPixelsGetItsLow15Bits) {
     testing::enter_mode(1);
-    for (const int color : {0, 0x7FFF, 0x8000, 0xFFFF, -1, 0x1234, 0x9234}) {
-        EXPECT_EQ(realcolor(color), color);
+    for (const int colour : {0, 0x7FFF, 0x8000, 0xFFFF, -1, 0x1234, 0x9234}) {
+        EXPECT_EQ(realcolor(colour), colour);
         putpixel(3, 4, 0);
-        EXPECT_EQ(getpixel32k(3, 4), color & 0x7FFF) << std::hex << color;
-        EXPECT_EQ(realdrawcolor(color), color);
-        EXPECT_EQ(realfillcolor(color), color);
+        EXPECT_EQ(getpixel32k(3, 4), colour & 0x7FFF) << std::hex << colour;
+        EXPECT_EQ(realdrawcolor(colour), colour);
+        EXPECT_EQ(realfillcolor(colour), colour);
     }
     realcolor(0x1234);
     realdrawcolor(0x7FFF);
@@ -63,13 +63,13 @@ TEST(MirroredPlotting, WritesThePointAndItsThreeMirrorImages) {
         {{0, 0}, {{0, 0}, {639, 0}, {0, 479}, {639, 479}}},
         {{319, 239}, {{319, 239}, {320, 239}, {319, 240}, {320, 240}}},
     };
-    int color = 1;
+    int colour = 1;
     for (const Case& c : cases) {
-        plot4(c.at.x, c.at.y, color);
+        plot4(c.at.x, c.at.y, colour);
         for (const Point& p : c.expected) {
-            EXPECT_EQ(getpixel32k(p.x, p.y), color) << p.x << "," << p.y;
+            EXPECT_EQ(getpixel32k(p.x, p.y), colour) << p.x << "," << p.y;
         }
-        ++color;
+        ++colour;
     }
     int lit = 0;
     for (const std::uint16_t pixel : testing::read_screen()) {

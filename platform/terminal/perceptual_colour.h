@@ -26,8 +26,8 @@ Oklab oklab_from_linear_fast(float r, float g, float b);
 // the first call.
 const Oklab* oklab_table();
 
-inline const Oklab& oklab_of_color(std::uint16_t color) {
-    return oklab_table()[color & 0x7FFFu];
+inline const Oklab& oklab_of_colour(std::uint16_t colour) {
+    return oklab_table()[colour & 0x7FFFu];
 }
 
 // An 8-bit sRGB channel in linear light, 0 to 1.

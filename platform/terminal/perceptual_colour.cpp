@@ -1,4 +1,4 @@
-#include "platform/terminal/perceptual_color.h"
+#include "platform/terminal/perceptual_colour.h"
 
 #include "platform/rgb888.h"
 
@@ -12,7 +12,7 @@ namespace ca32k {
 namespace {
 
 constexpr int kChannels = 32;
-constexpr int kColors = 1 << 15;
+constexpr int kColours = 1 << 15;
 
 const std::array<std::uint32_t, kChannels>& linear_table() {
     static const std::array<std::uint32_t, kChannels> table = [] {
@@ -74,13 +74,13 @@ Oklab oklab_from_linear_fast(float r, float g, float b) {
 
 const Oklab* oklab_table() {
     static const std::vector<Oklab> table = [] {
-        std::vector<Oklab> colors(kColors);
+        std::vector<Oklab> colours(kColours);
         const auto channel = [](int c) { return linear_channel(c) / double{kLinearOne}; };
-        for (int v = 0; v < kColors; ++v) {
-            colors[static_cast<std::size_t>(v)] =
+        for (int v = 0; v < kColours; ++v) {
+            colours[static_cast<std::size_t>(v)] =
                 oklab_from_linear(channel(v >> 10), channel(v >> 5), channel(v));
         }
-        return colors;
+        return colours;
     }();
     return table.data();
 }

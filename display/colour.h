@@ -15,20 +15,20 @@ typedef struct rgb_struct {
 } RGB;
 
 // Builds a colour value from three channel numbers, each taken modulo 32.
-constexpr int make_color(int r, int g, int b) {
+constexpr int make_colour(int r, int g, int b) {
     return (r & 31) * 1024 + (g & 31) * 32 + (b & 31);
 }
 
 // The channels of a colour value. The shift is arithmetic on the signed 16-bit value; the mask
 // removes the copies of bit 15 it brings in.
-constexpr int red_of(int color) {
-    return (static_cast<std::int16_t>(color) >> 10) & 31;
+constexpr int red_of(int colour) {
+    return (static_cast<std::int16_t>(colour) >> 10) & 31;
 }
-constexpr int green_of(int color) {
-    return (static_cast<std::int16_t>(color) >> 5) & 31;
+constexpr int green_of(int colour) {
+    return (static_cast<std::int16_t>(colour) >> 5) & 31;
 }
-constexpr int blue_of(int color) {
-    return static_cast<std::int16_t>(color) & 31;
+constexpr int blue_of(int colour) {
+    return static_cast<std::int16_t>(colour) & 31;
 }
 
 RGB color2RGB(int color);
@@ -36,7 +36,7 @@ RGB color2RGB(int color);
 // Sets the pixel colour of the graphics layer (register 1026) and returns `color`. Inline: the
 // sweep calls it for every cell of every generation.
 inline int realcolor(int color) {
-    setrgbpalette(kPixelColorRegister, red_of(color), green_of(color), blue_of(color));
+    setrgbpalette(kPixelColourRegister, red_of(color), green_of(color), blue_of(color));
     return color;
 }
 

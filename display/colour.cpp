@@ -1,4 +1,4 @@
-#include "display/color.h"
+#include "display/colour.h"
 
 namespace ca32k {
 
@@ -8,11 +8,11 @@ RGB color2RGB(int color) {
 }
 
 int realdrawcolor(int color) {
-    setrgbpalette(kDrawColorRegister, red_of(color), green_of(color), blue_of(color));
+    setrgbpalette(kDrawColourRegister, red_of(color), green_of(color), blue_of(color));
     return color;
 }
 int realfillcolor(int color) {
-    setrgbpalette(kFillColorRegister, red_of(color), green_of(color), blue_of(color));
+    setrgbpalette(kFillColourRegister, red_of(color), green_of(color), blue_of(color));
     return color;
 }
 

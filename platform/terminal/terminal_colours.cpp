@@ -1,0 +1,35 @@
+#include "platform/terminal/terminal_colours.h"
+
+#include "platform/setting_words.h"
+
+#include <string_view>
+
+namespace ca32k {
+
+namespace {
+
+constexpr SettingWord<ColourMode> kColourWords[] = {
+    {"truecolor", ColourMode::truecolor},
+    {"256", ColourMode::palette256},
+};
+
+} // namespace
+
+std::optional<ColourMode> choose_colour_mode(const char* ca32k_colors, const char* colorterm,
+                                             const char* term, std::string& error) {
+    if (ca32k_colors != nullptr && *ca32k_colors != '\0') {
+        return read_setting_word("CA32K_COLORS", ca32k_colors, kColourWords, error);
+    }
+    if (colorterm != nullptr) {
+        const std::string_view announced = colorterm;
+        if (announced == "truecolor" || announced == "24bit") {
+            return ColourMode::truecolor;
+        }
+    }
+    if (term != nullptr && std::string_view(term).find("direct") != std::string_view::npos) {
+        return ColourMode::truecolor;
+    }
+    return ColourMode::palette256;
+}
+
+} // namespace ca32k
