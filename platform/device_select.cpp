@@ -2,10 +2,12 @@
 
 #include "platform/graphics.h"
 #include "platform/pace.h"
+#include "platform/setting_words.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
+#include <optional>
+#include <string>
 
 #ifdef CA32K_WITH_SDL
 #include "platform/sdl/sdl_device.h"
@@ -18,63 +20,73 @@ namespace ca32k {
 
 namespace {
 
-std::unique_ptr<Device> open_sdl(const FrameView& screen, int& error) {
+// A device as this build has it: its opening and whether it can show the screen here, or, when
+// the build left it out, what the user is told.
+struct BuiltDevice {
+    std::unique_ptr<Device> (*open)(const FrameView& screen, int& error);
+    bool (*possible)();
+    const char* left_out; // null when built
+};
+
 #ifdef CA32K_WITH_SDL
-    return open_sdl_device(screen, error);
+constexpr BuiltDevice kWindow{open_sdl_device, sdl_display_present, nullptr};
 #else
-    (void)screen;
-    error = grNotDetected;
-    return nullptr;
+constexpr BuiltDevice kWindow{nullptr, nullptr,
+                              "this build has no window device (built without SDL)"};
 #endif
-}
-
-std::unique_ptr<Device> open_terminal(const FrameView& screen, int& error) {
 #ifdef CA32K_WITH_TERMINAL
-    return open_terminal_device(screen, error);
+constexpr BuiltDevice kTerminal{open_terminal_device, terminal_device_possible, nullptr};
 #else
-    (void)screen;
-    error = grNotDetected;
-    return nullptr;
+constexpr BuiltDevice kTerminal{nullptr, nullptr,
+                                "this build has no terminal device (built with "
+                                "CA32K_WITH_TERMINAL=OFF)"};
 #endif
+
+std::unique_ptr<Device> open_device(const BuiltDevice& device, const FrameView& screen,
+                                    int& error) {
+    if (device.left_out != nullptr) {
+        std::fprintf(stderr, "ca32k: %s\n", device.left_out);
+        error = grNotDetected;
+        return nullptr;
+    }
+    return device.open(screen, error);
 }
 
-bool display_present() {
-#ifdef CA32K_WITH_SDL
-    return sdl_display_present();
-#else
-    return false;
-#endif
+bool possible(const BuiltDevice& device) {
+    return device.possible != nullptr && device.possible();
 }
 
-bool terminal_present() {
-#ifdef CA32K_WITH_TERMINAL
-    return terminal_device_possible();
-#else
-    return false;
-#endif
-}
+enum class DeviceChoice { automatic, window, terminal };
+
+constexpr SettingWord<DeviceChoice> kDeviceWords[] = {
+    {"auto", DeviceChoice::automatic},
+    {"sdl", DeviceChoice::window},
+    {"terminal", DeviceChoice::terminal},
+};
 
 } // namespace
 
 std::unique_ptr<Device> open_display_device(const FrameView& screen, int& error) {
-    const char* setting = std::getenv("CA32K_DEVICE");
-    const std::string_view choice = setting != nullptr ? setting : "auto";
-    if (choice == "sdl") {
-        return open_sdl(screen, error);
-    }
-    if (choice == "terminal") {
-        return open_terminal(screen, error);
-    }
-    if (choice != "auto" && !choice.empty()) {
-        std::fprintf(stderr, "ca32k: CA32K_DEVICE=%s is not one of auto, sdl, terminal\n", setting);
+    std::string message;
+    const std::optional<DeviceChoice> choice =
+        read_setting_word("CA32K_DEVICE", std::getenv("CA32K_DEVICE"), kDeviceWords, message);
+    if (!choice) {
+        std::fprintf(stderr, "ca32k: %s\n", message.c_str());
         error = grError;
         return nullptr;
     }
-    if (display_present()) {
-        return open_sdl(screen, error);
+    switch (*choice) {
+    case DeviceChoice::window:
+        return open_device(kWindow, screen, error);
+    case DeviceChoice::terminal:
+        return open_device(kTerminal, screen, error);
+    case DeviceChoice::automatic:
+        break;
     }
-    if (terminal_present()) {
-        return open_terminal(screen, error);
+    for (const BuiltDevice* device : {&kWindow, &kTerminal}) {
+        if (possible(*device)) {
+            return open_device(*device, screen, error);
+        }
     }
     error = grNotDetected;
     return nullptr;

@@ -2,7 +2,7 @@
 
 #include "platform/screen_files.h"
 
-#include <cerrno>
+#include <cerrno> // also program_invocation_short_name
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -14,7 +14,9 @@ namespace {
 constexpr int kLargestNumber = 9999;
 }
 
+// Its lines name the program that is running: ca32k, or ca32k-render with --view.
 bool save_screenshot(const FrameView& screen) {
+    const char* program = program_invocation_short_name;
     for (int number = 1; number <= kLargestNumber; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "ca32k-%04d.png", number);
@@ -24,22 +26,21 @@ bool save_screenshot(const FrameView& screen) {
             if (errno == EEXIST) {
                 continue;
             }
-            std::fprintf(stderr, "ca32k: cannot save %s: %s\n", name, std::strerror(errno));
+            std::fprintf(stderr, "%s: cannot save %s: %s\n", program, name, std::strerror(errno));
             return false;
         }
         close(fd);
         std::string error;
         if (!write_png_screen(name, screen, error)) {
             std::remove(name);
-            std::fprintf(stderr, "ca32k: %s\n", error.c_str());
+            std::fprintf(stderr, "%s: %s\n", program, error.c_str());
             return false;
         }
-        std::fprintf(stderr, "ca32k: saved %s\n", name);
+        std::fprintf(stderr, "%s: saved %s\n", program, name);
         return true;
     }
-    std::fprintf(stderr,
-                 "ca32k: no free name for a screenshot (ca32k-0001.png to ca32k-%04d.png)\n",
-                 kLargestNumber);
+    std::fprintf(stderr, "%s: no free name for a screenshot (ca32k-0001.png to ca32k-%04d.png)\n",
+                 program, kLargestNumber);
     return false;
 }
 

@@ -1,6 +1,6 @@
 // The display's own screenshot key: the screen as it stands saved as the next free numbered
 // PNG in the current directory (ca32k-0001.png, ...), never overwriting a file; a line on
-// standard error names it.
+// standard error, headed by the running program's name, names it.
 #pragma once
 
 #include "platform/frame_view.h"

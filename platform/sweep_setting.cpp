@@ -1,28 +1,33 @@
 #include "platform/sweep_setting.h"
 
+#include "platform/setting_words.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
+#include <optional>
+#include <string>
 
 namespace ca32k {
 
 namespace {
+
 bool reference_forced = false;
-}
+
+// Whether the setting forces the per-cell sweep.
+constexpr SettingWord<bool> kSweepWords[] = {{"auto", false}, {"reference", true}};
+
+} // namespace
 
 bool read_sweep_setting() {
-    const char* setting = std::getenv("CA32K_SWEEP");
-    const std::string_view choice = setting != nullptr ? setting : "";
-    if (choice.empty() || choice == "auto") {
-        reference_forced = false;
-        return true;
+    std::string error;
+    const std::optional<bool> reference =
+        read_setting_word("CA32K_SWEEP", std::getenv("CA32K_SWEEP"), kSweepWords, error);
+    if (!reference) {
+        std::fprintf(stderr, "ca32k: %s\n", error.c_str());
+        return false;
     }
-    if (choice == "reference") {
-        reference_forced = true;
-        return true;
-    }
-    std::fprintf(stderr, "ca32k: CA32K_SWEEP=%s is not one of auto, reference\n", setting);
-    return false;
+    reference_forced = *reference;
+    return true;
 }
 
 bool reference_sweep_forced() {

@@ -1,30 +1,36 @@
 #include "platform/sdl/scale_setting.h"
 
+#include "platform/setting_words.h"
+
 #include <algorithm>
 #include <charconv>
 #include <string_view>
 
 namespace ca32k {
 
+namespace {
+
+constexpr SettingWord<ScaleSetting> kScaleWords[] = {
+    {"integer", ScaleSetting{}},
+    {"fit", ScaleSetting{ScaleSetting::Kind::fit, 1}},
+};
+
+} // namespace
+
 std::optional<ScaleSetting> parse_scale_setting(const char* value, std::string& error) {
-    if (value == nullptr || *value == '\0') {
-        return ScaleSetting{};
+    if (const std::optional<ScaleSetting> word = find_setting_word(value, kScaleWords)) {
+        return word;
     }
     const std::string_view text = value;
-    if (text == "integer") {
-        return ScaleSetting{};
-    }
-    if (text == "fit") {
-        return ScaleSetting{ScaleSetting::Kind::fit, 1};
-    }
     int factor = 0;
     const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), factor);
     if (status == std::errc{} && end == text.data() + text.size() && factor >= 1 &&
         factor <= kLargestScaleFactor) {
         return ScaleSetting{ScaleSetting::Kind::factor, factor};
     }
-    error = "CA32K_SCALE=" + std::string(text) + " is not one of integer, fit or a whole number " +
-            "from 1 to " + std::to_string(kLargestScaleFactor);
+    error = setting_error("CA32K_SCALE", text,
+                          setting_words_text(kScaleWords) + " or a whole number from 1 to " +
+                              std::to_string(kLargestScaleFactor));
     return std::nullopt;
 }
 

@@ -8,9 +8,8 @@
 #include "platform/sdl/sdl_window_thread.h"
 #include "platform/sdl/window_handover.h"
 #include "platform/sweep_count.h"
+#include "platform/threaded_device.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -21,14 +20,10 @@ namespace ca32k {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The sweep's side of the window: at a poll it hands the window's thread a copy of the screen
-// (read through the view the kernel gave it) once per display refresh, and moves what came back
-// into the keyboard buffer. While the program waits, a generation that no poll handed over goes
-// over once the refresh has passed, so a paced run shows each generation once. The keyboard
-// buffer and the screenshot's read of the screen stay on this thread.
-class SdlDevice final : public Device {
+// The sweep's side of the window: a copy of the screen (read through the view the kernel gave
+// it) goes to the window's thread once per display refresh, when the window is seen and has
+// taken the last one. The screenshot's read of the screen stays on this thread.
+class SdlDevice final : public ThreadedDevice {
   public:
     explicit SdlDevice(const FrameView& screen)
         : screen_(screen), window_(screen.width, screen.height, handover_) {}
@@ -37,64 +32,36 @@ class SdlDevice final : public Device {
     int open(std::uint32_t screensaver_window, const ScaleSetting& scale) {
         window_.set_scale(scale);
         const int error = window_.open(screensaver_window);
-        next_refresh_ = Clock::now(); // the first poll presents
+        next_refresh_ = DeviceClock::now(); // the first poll presents
         return error;
     }
 
-    void poll() override;
-    void wait_until(DeviceClock::time_point deadline) override;
     bool close_requested() const override { return handover_.close_requested(); }
     std::uint64_t frames_handed_over() const { return handover_.frames_staged(); }
 
   private:
-    void stage(Clock::time_point now);
-    void take_news();
+    bool has_news() const override { return handover_.has_news(); }
+    void take_news() override;
+    void wait_for_news(DeviceClock::time_point deadline) override {
+        handover_.wait_for_news(deadline);
+    }
+    bool frame_due(DeviceClock::time_point now) const override {
+        return now >= next_refresh_ && handover_.wants_frame();
+    }
+    DeviceClock::time_point unshown_due() const override { return next_refresh_; }
+    void stage(DeviceClock::time_point now) override;
 
     const FrameView screen_;
     WindowHandover handover_;
     SdlWindowThread window_; // after the handover it uses, so that it ends first
-    Clock::time_point next_refresh_{};
-    bool unshown_ = false; // the screen holds a generation not handed over
-    bool pause_pressed_ = false;
+    DeviceClock::time_point next_refresh_{};
     std::vector<KeyOutcome> news_;
 };
 
-// Most polls end at an atomic load and the clock.
-void SdlDevice::poll() {
-    if (handover_.has_news()) {
-        take_news();
-    }
-    const Clock::time_point now = Clock::now();
-    if (now >= next_refresh_ && handover_.wants_frame()) {
-        stage(now);
-    } else {
-        unshown_ = true;
-    }
-}
-
-void SdlDevice::wait_until(DeviceClock::time_point deadline) {
-    pause_pressed_ = false;
-    for (;;) {
-        take_news();
-        if (keyboard_waiting() > 0 || pause_pressed_ || close_requested()) {
-            return;
-        }
-        const Clock::time_point now = Clock::now();
-        if (unshown_ && now >= next_refresh_) {
-            stage(now);
-        }
-        if (now >= deadline) {
-            return;
-        }
-        handover_.wait_for_news(unshown_ ? std::min(deadline, next_refresh_) : deadline);
-    }
-}
-
-void SdlDevice::stage(Clock::time_point now) {
+void SdlDevice::stage(DeviceClock::time_point now) {
     handover_.stage_frame(screen_, sweeps_done());
     window_.wake();
     next_refresh_ = now + window_.refresh_interval();
-    unshown_ = false;
 }
 
 void SdlDevice::take_news() {
@@ -105,8 +72,7 @@ void SdlDevice::take_news() {
             keyboard_push(outcome.keystroke); // dropped when the buffer is full
             break;
         case DisplayKey::kPause:
-            keyboard_pause_pressed();
-            pause_pressed_ = true;
+            pause_pressed();
             break;
         case DisplayKey::kScreenshot:
             save_screenshot(screen_);

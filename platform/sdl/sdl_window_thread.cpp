@@ -7,6 +7,7 @@
 #include "platform/sdl/x11_window_check.h"
 #include "platform/sdl/x11_window_loss.h"
 #include "platform/sdl/x11_window_size.h"
+#include "platform/threaded_device.h"
 
 #include <cstdio>
 #include <pthread.h>
@@ -33,19 +34,11 @@ SdlWindowThread::SdlWindowThread(int width, int height, WindowHandover& handover
     : width_(width), height_(height), seed_(title_seed()), rate_(current_pace().rate()),
       handover_(handover) {}
 
-// The process may end from the window's own thread (a library calling exit() there): that
-// thread cannot wait for itself, and is ending anyway.
 SdlWindowThread::~SdlWindowThread() {
-    if (!thread_.joinable()) {
-        return;
-    }
-    if (thread_.get_id() == std::this_thread::get_id()) {
-        thread_.detach();
-        return;
-    }
-    stopping_.store(true, std::memory_order_relaxed);
-    wake();
-    thread_.join();
+    end_device_thread(thread_, [this] {
+        stopping_.store(true, std::memory_order_relaxed);
+        wake();
+    });
 }
 
 int SdlWindowThread::open(std::uint32_t screensaver_window) {

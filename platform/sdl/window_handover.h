@@ -8,11 +8,11 @@
 #include "platform/frame_view.h"
 #include "platform/screen_copy.h"
 #include "platform/sdl/sdl_key_input.h"
+#include "platform/staged_screen.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 namespace ca32k {
@@ -24,12 +24,13 @@ class WindowHandover {
     // Whether a screen staged now would be shown: the window is seen and has taken the last
     // one staged.
     bool wants_frame() const {
-        return shown_.load(std::memory_order_relaxed) &&
-               !frame_staged_.load(std::memory_order_relaxed);
+        return shown_.load(std::memory_order_relaxed) && !staged_.waiting();
     }
     // Copies the screen (showing that generation) into the staging buffer, replacing a screen
     // not yet taken.
-    void stage_frame(const FrameView& screen, std::uint64_t generation);
+    void stage_frame(const FrameView& screen, std::uint64_t generation) {
+        staged_.stage(screen, generation);
+    }
 
     // Whether take_news would bring anything: one atomic load, for every poll.
     bool has_news() const { return inbox_.has_news(); }
@@ -41,24 +42,22 @@ class WindowHandover {
     bool close_requested() const { return inbox_.close_requested(); }
 
     // Screens staged since the handover was made (for tests of the device).
-    std::uint64_t frames_staged() const { return frames_staged_; }
+    std::uint64_t frames_staged() const { return staged_.staged(); }
 
     // --- The window's thread ---
 
     // Swaps the screen staged since the last call into `screen` and gives its generation; false
     // when none was staged.
-    bool take_frame(ScreenCopy& screen, std::uint64_t& generation);
+    bool take_frame(ScreenCopy& screen, std::uint64_t& generation) {
+        return staged_.take(screen, &generation);
+    }
     void post(const std::vector<KeyOutcome>& outcomes) { inbox_.post(outcomes); }
     void request_close() { inbox_.request_close(); }
     // A hidden or minimised window wants no screens.
     void set_shown(bool shown) { shown_.store(shown, std::memory_order_relaxed); }
 
   private:
-    std::mutex mutex_; // of the staged screen
-    ScreenCopy staged_;
-    std::uint64_t staged_generation_ = 0;
-    std::uint64_t frames_staged_ = 0; // touched by the sweep's thread only
-    std::atomic<bool> frame_staged_{false};
+    StagedScreen staged_;
     std::atomic<bool> shown_{true};
     DeviceInbox<KeyOutcome> inbox_;
 };

@@ -1,5 +1,7 @@
 #include "platform/sdl/x11_display_loss.h"
 
+#include "platform/sdl/x11_handler_slot.h"
+
 #include <X11/Xlib.h>
 
 #include <cerrno> // program_invocation_short_name
@@ -11,8 +13,7 @@ namespace ca32k {
 namespace {
 
 constexpr int kDisplayLostExitCode = 1;
-XIOErrorHandler previous_handler = nullptr;
-bool installed = false;
+X11HandlerSlot<XIOErrorHandler, XSetIOErrorHandler> handler;
 
 int end_at_once(Display*) {
     std::fflush(stdout);
@@ -24,17 +25,11 @@ int end_at_once(Display*) {
 } // namespace
 
 void end_process_when_display_lost() {
-    if (!installed) {
-        previous_handler = XSetIOErrorHandler(end_at_once);
-        installed = true;
-    }
+    handler.put_in(end_at_once);
 }
 
 void stop_ending_process_when_display_lost() {
-    if (installed) {
-        XSetIOErrorHandler(previous_handler);
-        installed = false;
-    }
+    handler.put_back();
 }
 
 } // namespace ca32k

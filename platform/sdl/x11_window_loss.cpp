@@ -1,5 +1,7 @@
 #include "platform/sdl/x11_window_loss.h"
 
+#include "platform/sdl/x11_handler_slot.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
@@ -13,8 +15,7 @@ namespace {
 // The handler runs on the window's thread, inside whatever Xlib call read the error.
 std::atomic<XID> watched{None};
 std::atomic<bool> lost{false};
-XErrorHandler previous_handler = nullptr;
-bool installed = false;
+X11HandlerSlot<XErrorHandler, XSetErrorHandler> handler;
 
 // An error handler must not make requests of the display; XGetErrorText makes none.
 int take_error(Display* display, XErrorEvent* error) {
@@ -41,17 +42,11 @@ bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
 } // namespace
 
 void take_x11_errors() {
-    if (!installed) {
-        previous_handler = XSetErrorHandler(take_error);
-        installed = true;
-    }
+    handler.put_in(take_error);
 }
 
 void stop_taking_x11_errors() {
-    if (installed) {
-        XSetErrorHandler(previous_handler);
-        installed = false;
-    }
+    handler.put_back();
 }
 
 void watch_for_loss_of(SDL_Window* window) {

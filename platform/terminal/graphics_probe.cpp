@@ -1,5 +1,7 @@
 #include "platform/terminal/graphics_probe.h"
 
+#include "platform/setting_words.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -14,27 +16,17 @@ constexpr char kCellSizeQuery[] = "\x1b[16t";
 constexpr char kTextAreaQuery[] = "\x1b[14t";
 constexpr int kMostColourRegisters = 1 << 16;
 
+constexpr SettingWord<GraphicsChoice> kGraphicsWords[] = {
+    {"auto", GraphicsChoice::automatic},
+    {"kitty", GraphicsChoice::kitty},
+    {"sixel", GraphicsChoice::sixel},
+    {"blocks", GraphicsChoice::blocks},
+};
+
 } // namespace
 
 std::optional<GraphicsChoice> parse_graphics_choice(const char* value, std::string& error) {
-    if (value == nullptr || *value == '\0') {
-        return GraphicsChoice::automatic;
-    }
-    const std::string_view text = value;
-    if (text == "auto") {
-        return GraphicsChoice::automatic;
-    }
-    if (text == "kitty") {
-        return GraphicsChoice::kitty;
-    }
-    if (text == "sixel") {
-        return GraphicsChoice::sixel;
-    }
-    if (text == "blocks") {
-        return GraphicsChoice::blocks;
-    }
-    error = "CA32K_GRAPHICS=" + std::string(text) + " is not one of auto, kitty, sixel, blocks";
-    return std::nullopt;
+    return read_setting_word("CA32K_GRAPHICS", value, kGraphicsWords, error);
 }
 
 std::string graphics_queries(GraphicsChoice choice) {

@@ -1,21 +1,24 @@
 #include "platform/terminal/terminal_colours.h"
 
+#include "platform/setting_words.h"
+
 #include <string_view>
 
 namespace ca32k {
 
+namespace {
+
+constexpr SettingWord<ColourMode> kColourWords[] = {
+    {"truecolor", ColourMode::truecolor},
+    {"256", ColourMode::palette256},
+};
+
+} // namespace
+
 std::optional<ColourMode> choose_colour_mode(const char* ca32k_colors, const char* colorterm,
                                              const char* term, std::string& error) {
     if (ca32k_colors != nullptr && *ca32k_colors != '\0') {
-        const std::string_view setting = ca32k_colors;
-        if (setting == "truecolor") {
-            return ColourMode::truecolor;
-        }
-        if (setting == "256") {
-            return ColourMode::palette256;
-        }
-        error = "CA32K_COLORS=" + std::string(setting) + " is not one of truecolor, 256";
-        return std::nullopt;
+        return read_setting_word("CA32K_COLORS", ca32k_colors, kColourWords, error);
     }
     if (colorterm != nullptr) {
         const std::string_view announced = colorterm;

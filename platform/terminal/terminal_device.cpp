@@ -9,8 +9,8 @@
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_thread.h"
 #include "platform/terminal/terminal_type.h"
+#include "platform/threaded_device.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -26,8 +26,6 @@ namespace ca32k {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Flat out, polls hand over a screen at most 30 times a second, which keeps the terminal's
 // share of the run small; while the pace holds the program, a generation not yet handed over
 // goes after at least a 60th of a second, so that a paced run shows every generation up to 60 a
@@ -39,19 +37,18 @@ constexpr auto kPacedFrameInterval = std::chrono::microseconds(1'000'000 / 60);
 constexpr char kKittyKeyboardQuery[] = "\x1b[?u";
 constexpr char kDeviceAttributesQuery[] = "\x1b[c";
 
-// The sweep's side of the terminal: at a poll it hands the terminal's thread a copy of the
-// screen when a frame is due, and moves what came back into the keyboard buffer. While the
-// program waits, a generation that no poll handed over goes over once a 60th of a second has
-// passed, so a paced run shows each generation once. The keyboard buffer and the screenshot's
-// read of the screen stay on this thread.
-class TerminalDevice final : public Device {
+// The sweep's side of the terminal: a copy of the screen goes to the terminal's thread at most
+// 30 times a second from polls, and a generation no poll handed over a 60th of a second after
+// the last copy while the program waits. The screenshot's read of the screen stays on this
+// thread.
+class TerminalDevice final : public ThreadedDevice {
   public:
     TerminalDevice(const TerminalPicture& picture, const FrameView& screen)
         : fd_(picture.fd), screen_(screen), thread_(picture, handover_) {}
 
     bool start(std::string& error) {
         watch_terminal_session(handover_.wake_fd());
-        next_present_ = Clock::now(); // the first poll hands over
+        next_present_ = DeviceClock::now(); // the first poll hands over
         return thread_.start(error);
     }
 
@@ -69,38 +66,6 @@ class TerminalDevice final : public Device {
     TerminalDevice(const TerminalDevice&) = delete;
     TerminalDevice& operator=(const TerminalDevice&) = delete;
 
-    // Most polls end at an atomic load and the clock.
-    void poll() override {
-        if (handover_.has_news()) {
-            take_news();
-        }
-        const Clock::time_point now = Clock::now();
-        if (now >= next_present_) {
-            stage(now);
-        } else {
-            unshown_ = true;
-        }
-    }
-
-    void wait_until(DeviceClock::time_point deadline) override {
-        pause_pressed_ = false;
-        for (;;) {
-            take_news();
-            if (keyboard_waiting() > 0 || pause_pressed_ || close_requested()) {
-                return;
-            }
-            const Clock::time_point now = Clock::now();
-            const Clock::time_point paced_present = last_stage_ + kPacedFrameInterval;
-            if (unshown_ && now >= paced_present) {
-                stage(now);
-            }
-            if (now >= deadline) {
-                return;
-            }
-            handover_.wait_for_news(unshown_ ? std::min(deadline, paced_present) : deadline);
-        }
-    }
-
     // Asked by the terminal's thread (the terminal hung up), or a signal has given the terminal
     // back for good.
     bool close_requested() const override {
@@ -108,14 +73,22 @@ class TerminalDevice final : public Device {
     }
 
   private:
-    void stage(Clock::time_point now) {
+    bool has_news() const override { return handover_.has_news(); }
+    void wait_for_news(DeviceClock::time_point deadline) override {
+        handover_.wait_for_news(deadline);
+    }
+    bool frame_due(DeviceClock::time_point now) const override { return now >= next_present_; }
+    DeviceClock::time_point unshown_due() const override {
+        return last_stage_ + kPacedFrameInterval;
+    }
+
+    void stage(DeviceClock::time_point now) override {
         handover_.stage_frame(screen_);
         next_present_ = now + kFrameInterval;
         last_stage_ = now;
-        unshown_ = false;
     }
 
-    void take_news() {
+    void take_news() override {
         handover_.take_news(news_);
         for (const TerminalEvent& event : news_) {
             switch (event.kind) {
@@ -123,8 +96,7 @@ class TerminalDevice final : public Device {
                 keyboard_push(event.keystroke); // a full buffer drops it, as on the PC
                 break;
             case TerminalEventKind::pause:
-                keyboard_pause_pressed();
-                pause_pressed_ = true;
+                pause_pressed();
                 break;
             case TerminalEventKind::screenshot:
                 take_screenshot();
@@ -172,10 +144,8 @@ class TerminalDevice final : public Device {
     const FrameView screen_;
     TerminalHandover handover_;
     TerminalThread thread_; // after the handover it uses, so that it ends first
-    Clock::time_point next_present_{};
-    Clock::time_point last_stage_{};
-    bool unshown_ = false; // the screen holds a generation not handed over
-    bool pause_pressed_ = false;
+    DeviceClock::time_point next_present_{};
+    DeviceClock::time_point last_stage_{};
     std::vector<TerminalEvent> news_;
     std::string deferred_messages_;
 };

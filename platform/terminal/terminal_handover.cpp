@@ -2,7 +2,6 @@
 
 #include <sys/eventfd.h>
 #include <unistd.h>
-#include <utility>
 
 namespace ca32k {
 
@@ -25,11 +24,7 @@ void TerminalHandover::drain() const {
 }
 
 void TerminalHandover::stage_frame(const FrameView& screen) {
-    {
-        const std::lock_guard lock(mutex_);
-        copy_screen(screen, staged_);
-        frame_staged_ = true;
-    }
+    staged_.stage(screen, 0); // the terminal shows no generation
     wake();
 }
 
@@ -41,16 +36,6 @@ void TerminalHandover::request_redraw() {
 void TerminalHandover::request_stop() {
     stopping_.store(true, std::memory_order_release);
     wake();
-}
-
-bool TerminalHandover::take_frame(ScreenCopy& screen) {
-    const std::lock_guard lock(mutex_);
-    if (!frame_staged_) {
-        return false;
-    }
-    std::swap(screen, staged_);
-    frame_staged_ = false;
-    return true;
 }
 
 } // namespace ca32k

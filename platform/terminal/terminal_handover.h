@@ -8,12 +8,11 @@
 #include "platform/device_inbox.h"
 #include "platform/frame_view.h"
 #include "platform/screen_copy.h"
+#include "platform/staged_screen.h"
 #include "platform/terminal/input_decoder.h"
 
 #include <atomic>
 #include <chrono>
-#include <cstdint>
-#include <mutex>
 #include <vector>
 
 namespace ca32k {
@@ -52,7 +51,7 @@ class TerminalHandover {
     void drain() const;
     bool stop_requested() const { return stopping_.load(std::memory_order_acquire); }
     // Swaps the screen staged since the last call into `screen`; false when none was staged.
-    bool take_frame(ScreenCopy& screen);
+    bool take_frame(ScreenCopy& screen) { return staged_.take(screen); }
     bool take_redraw() { return redraw_.exchange(false, std::memory_order_relaxed); }
     void post(const std::vector<TerminalEvent>& events) { inbox_.post(events); }
     void request_close() { inbox_.request_close(); }
@@ -61,9 +60,7 @@ class TerminalHandover {
     void wake() const;
 
     int wake_fd_ = -1;
-    std::mutex mutex_; // of the staged screen
-    ScreenCopy staged_;
-    bool frame_staged_ = false;
+    StagedScreen staged_;
     std::atomic<bool> redraw_{false};
     std::atomic<bool> stopping_{false};
     DeviceInbox<TerminalEvent> inbox_;

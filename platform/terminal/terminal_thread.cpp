@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_thread.h"
 
 #include "platform/terminal/terminal_session.h"
+#include "platform/threaded_device.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -71,15 +72,7 @@ bool TerminalThread::start(std::string& error) {
 }
 
 void TerminalThread::stop() {
-    if (!thread_.joinable()) {
-        return;
-    }
-    if (thread_.get_id() == std::this_thread::get_id()) {
-        thread_.detach();
-        return;
-    }
-    handover_.request_stop();
-    thread_.join();
+    end_device_thread(thread_, [this] { handover_.request_stop(); });
 }
 
 void TerminalThread::run() {

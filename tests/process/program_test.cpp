@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace ca32k {
 namespace {
@@ -182,6 +184,51 @@ TEST(Program, TheManPageNamesWhatHelpNames) {
     }
 }
 
+// Every CA32K_ setting the code reads, from its getenv calls.
+std::set<std::string> settings_read() {
+    const std::string call = "getenv(\"CA32K_";
+    std::set<std::string> names;
+    for (const char* folder : {"control", "automaton", "display", "system", "platform", "tools"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                 std::filesystem::path(CA32K_SOURCE_DIR) / folder)) {
+            if (!entry.is_regular_file()) {
+                continue;
+            }
+            std::ifstream in(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            for (std::size_t at = text.find(call); at != std::string::npos;
+                 at = text.find(call, at + 1)) {
+                const std::size_t name = at + call.size() - 6; // from CA32K_
+                names.insert(text.substr(name, text.find('"', name) - name));
+            }
+        }
+    }
+    return names;
+}
+
+// A setting the program reads is told of in --help and the man page, each on a line of its
+// own that says what it takes.
+TEST(Program, HelpAndTheManPageTellOfEverySettingRead) {
+    const std::set<std::string> names = settings_read();
+    EXPECT_GE(names.size(), 6u) << "the scan found the settings";
+    const std::string help = run_ca32k({"--help"}, "").out;
+    const std::string page = man_page_text();
+    for (const std::string& name : names) {
+        EXPECT_NE(help.find("\n  " + name + " "), std::string::npos) << name << " in --help";
+        EXPECT_NE(page.find(".B " + name + "\n"), std::string::npos) << name << " in the man page";
+    }
+    // ca32k-render runs the same code and names them too, but CA32K_RATE, which --rate is.
+    testing::ChildOptions render;
+    render.command = {CA32K_RENDER_BINARY, "--help"};
+    const std::string render_help = testing::run_process(render).out;
+    for (const std::string& name : names) {
+        if (name != "CA32K_RATE") {
+            EXPECT_NE(render_help.find(name), std::string::npos)
+                << name << " in ca32k-render --help";
+        }
+    }
+}
+
 // Lines on standard error that are not the program's own ("ca32k: ...").
 std::string foreign_lines(const std::string& err) {
     std::string foreign;
@@ -225,6 +272,41 @@ TEST(Program, AForcedWindowWithoutADisplayFailsGraphicsStartUp) {
         EXPECT_EQ(result.exit_code, 1) << "DISPLAY " << display;
         EXPECT_EQ(result.out, kNoHardware) << "DISPLAY " << display;
         EXPECT_EQ(foreign_lines(result.err), "") << "DISPLAY " << display;
+    }
+}
+
+// A device asked for that this build left out is named as such before the failure, rather
+// than looking like missing hardware or a bad setting.
+TEST(Program, ADeviceLeftOutOfTheBuildIsNamed) {
+    struct Case {
+        const char* device;
+        bool built;
+        std::string line;
+    };
+#ifdef CA32K_WITH_SDL
+    constexpr bool kWithSdl = true;
+#else
+    constexpr bool kWithSdl = false;
+#endif
+#ifdef CA32K_WITH_TERMINAL
+    constexpr bool kWithTerminal = true;
+#else
+    constexpr bool kWithTerminal = false;
+#endif
+    const Case cases[] = {
+        {"sdl", kWithSdl, "ca32k: this build has no window device (built without SDL)\n"},
+        {"terminal", kWithTerminal,
+         "ca32k: this build has no terminal device (built with CA32K_WITH_TERMINAL=OFF)\n"},
+    };
+    for (const Case& c : cases) {
+        const auto result = run_ca32k({"/V1"}, "x", {{"CA32K_DEVICE", c.device}});
+        EXPECT_EQ(result.exit_code, 1) << c.device;
+        EXPECT_EQ(result.out, kNoHardware) << c.device;
+        if (c.built) {
+            EXPECT_EQ(result.err.find("this build has no"), std::string::npos) << result.err;
+        } else {
+            EXPECT_EQ(result.err, c.line);
+        }
     }
 }
 

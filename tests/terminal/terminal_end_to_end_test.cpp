@@ -389,6 +389,22 @@ TEST_F(TerminalEndToEnd, F12SavesTheScreen) {
     EXPECT_EQ(pane_->text(true)[0], "ca32k: saved ca32k-0001.png");
 }
 
+// In ca32k-render --view the same key saves the screen, and the line names that program.
+TEST_F(TerminalEndToEnd, F12InTheRenderViewNamesTheRenderProgram) {
+    pane_ = std::make_unique<TmuxPane>(60, 20,
+                                       "CA32K_DEVICE=terminal CA32K_COLORS=truecolor " +
+                                           shell_quote(CA32K_RENDER_BINARY) +
+                                           " --view --quiet; echo \"EXIT=$?\"; stty -a; echo "
+                                           "STTY-END; exec sleep 600");
+    wait_for_picture(colourful, "coloured picture");
+    const std::string saved = pane_->directory() + "/ca32k-0001.png";
+    pane_->send_keys({"F12"});
+    ASSERT_TRUE(wait_until([&] { return read_file(saved).size() > 100; })) << saved;
+    pane_->send_keys({"Escape"});
+    expect_terminal_restored("EXIT=0", false);
+    EXPECT_EQ(pane_->text(true)[0], "ca32k-render: saved ca32k-0001.png");
+}
+
 // When the terminal cannot be used, the start-up failure path runs and the terminal is as it
 // was.
 TEST_F(TerminalEndToEnd, UnusableSettingEndsThroughTheStartUpFailure) {

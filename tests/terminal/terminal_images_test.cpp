@@ -42,16 +42,18 @@ bool on_path(const std::string& program) {
 }
 
 struct Terminal {
+    std::string name; // of the test: the terminal and how it shows pixels
     std::string program;
     std::vector<std::string> arguments; // before the command it runs
     int tolerance;                      // per channel: sixel gives colours in whole percents
 };
 
-const Terminal kKitty{"kitty",
+const Terminal kKitty{"kitty_graphics",
+                      "kitty",
                       {"--config", "NONE", "-o", "font_size=10", "-o", "remember_window_size=no",
                        "-o", "initial_window_width=780", "-o", "initial_window_height=560"},
                       0};
-const Terminal kXterm{"xterm", {"-ti", "vt340", "-geometry", "120x40+0+0", "-e"}, 3};
+const Terminal kXterm{"xterm_sixel", "xterm", {"-ti", "vt340", "-geometry", "120x40+0+0", "-e"}, 3};
 
 // Generation 1 of mode 1, seed 3, as ca32k-render writes it, enlarged.
 Picture expected_picture(const std::string& work) {
@@ -122,6 +124,11 @@ std::size_t coloured_pixels(const Picture& picture) {
         count += high - low > 60 ? 1 : 0;
     }
     return count;
+}
+
+// The test's name, which also stands for the parameter in test listings.
+void PrintTo(const Terminal& terminal, std::ostream* out) {
+    *out << terminal.name;
 }
 
 class TerminalImages : public ::testing::TestWithParam<Terminal> {
@@ -249,7 +256,7 @@ TEST_P(TerminalImages, SigtermTakesTheImageOff) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalImages, ::testing::Values(kKitty, kXterm),
                          [](const ::testing::TestParamInfo<Terminal>& info) {
-                             return info.param.program;
+                             return info.param.name;
                          });
 
 } // namespace
