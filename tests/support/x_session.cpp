@@ -22,6 +22,33 @@ int ignore_x_error(Display*, XErrorEvent*) {
     return 0; // a window asked about may be gone: the request's result says so
 }
 
+struct FreeXData {
+    void operator()(unsigned char* data) const { XFree(data); }
+};
+
+// A window property's items as Xlib gives them (for format 32, as longs).
+struct PropertyItems {
+    std::unique_ptr<unsigned char, FreeXData> data;
+    unsigned long count = 0;
+};
+
+// The property when it is there with that type and format, else nullopt.
+std::optional<PropertyItems> read_property(Display* display, Window window, Atom name, Atom type,
+                                           int format) {
+    Atom actual_type = None;
+    int actual_format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, window, name, 0, 1024, False, type, &actual_type,
+                                          &actual_format, &count, &remaining, &data);
+    PropertyItems items{std::unique_ptr<unsigned char, FreeXData>(data), count};
+    if (status != Success || actual_type != type || actual_format != format) {
+        return std::nullopt;
+    }
+    return items;
+}
+
 // The display number Xvfb writes to the pipe once it is ready to take clients.
 std::optional<std::string> read_display_number(int fd) {
     std::string text;
@@ -125,44 +152,23 @@ bool XSession::window_manager_takes_windows() {
 
 std::optional<std::vector<unsigned long>> XSession::property(WindowId window, const char* name,
                                                              unsigned long type) {
-    const Atom atom = XInternAtom(display_, name, False);
-    Atom actual_type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display_, window, atom, 0, 1024, False, type,
-                                          &actual_type, &format, &count, &remaining, &data);
-    if (status != Success || actual_type != type || format != 32) {
-        if (data != nullptr) {
-            XFree(data);
-        }
+    const std::optional<PropertyItems> items =
+        read_property(display_, window, XInternAtom(display_, name, False), type, 32);
+    if (!items) {
         return std::nullopt;
     }
-    const auto* values = reinterpret_cast<const unsigned long*>(data);
-    std::vector<unsigned long> result(values, values + count);
-    XFree(data);
-    return result;
+    const auto* values = reinterpret_cast<const unsigned long*>(items->data.get());
+    return std::vector<unsigned long>(values, values + items->count);
 }
 
 std::string XSession::title(WindowId window) {
-    const Atom atom = XInternAtom(display_, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
-    Atom actual_type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display_, window, atom, 0, 1024, False, utf8,
-                                          &actual_type, &format, &count, &remaining, &data);
-    std::string text;
-    if (status == Success && actual_type == utf8 && format == 8 && data != nullptr) {
-        text.assign(reinterpret_cast<const char*>(data), count);
+    const std::optional<PropertyItems> items =
+        read_property(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), utf8, 8);
+    if (!items || items->data == nullptr) {
+        return "";
     }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return text;
+    return std::string(reinterpret_cast<const char*>(items->data.get()), items->count);
 }
 
 std::vector<WindowId> XSession::client_windows() {
