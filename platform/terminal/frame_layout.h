@@ -41,11 +41,17 @@ FrameLayout fit_frame(int columns, int rows, int picture_width, int picture_heig
 // enlarging, each takes the one pixel it lands on.
 std::vector<SourceSpan> mirrored_spans(int outputs, int inputs);
 
-// The picture's output pixels as 0xRRGGBB (channels widened to 8 bits), row by row: each one
-// of the pixels of its source box, the one perceptually nearest to the box's mean colour in
-// linear light. So a shrunk picture keeps the brightness of its boxes (an average of the 8-bit
-// values would darken them) and only colours the picture has (no mixtures of them).
-void scale_picture(const FrameLayout& layout, const FrameView& picture,
-                   std::vector<std::uint32_t>& out);
+// The picture's output pixels, one for each box of a y span by an x span, as 0xRRGGBB
+// (channels widened to 8 bits), row by row: each one of the pixels of its source box, the one
+// perceptually nearest to the box's mean colour in linear light. So a shrunk picture keeps the
+// brightness of its boxes (an average of the 8-bit values would darken them) and only colours the
+// picture has (no mixtures of them).
+void scale_picture(const std::vector<SourceSpan>& x_spans, const std::vector<SourceSpan>& y_spans,
+                   const FrameView& picture, std::vector<std::uint32_t>& out);
+// The same for the layout's spans.
+inline void scale_picture(const FrameLayout& layout, const FrameView& picture,
+                          std::vector<std::uint32_t>& out) {
+    scale_picture(layout.x_spans, layout.y_spans, picture, out);
+}
 
 } // namespace ca32k

@@ -58,10 +58,7 @@ ImageLayout fit_image(int columns, int rows, int cell_width, int cell_height, in
 void make_image(const ImageLayout& layout, const FrameView& picture,
                 std::vector<std::uint32_t>& out) {
     if (layout.scale == 0) {
-        FrameLayout boxes;
-        boxes.x_spans = layout.x_spans;
-        boxes.y_spans = layout.y_spans;
-        scale_picture(boxes, picture, out);
+        scale_picture(layout.x_spans, layout.y_spans, picture, out);
         return;
     }
     const int s = layout.scale;

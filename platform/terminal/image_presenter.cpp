@@ -86,7 +86,7 @@ void ImagePresenter::present_sixel_bands(const ImageLayout& layout, int cell_hei
         encode_sixel_image(image_.data() + first, layout.width, rows, layout.width,
                            colour_registers_, out);
     }
-    shown_image_ = image_;
+    shown_image_.swap(image_); // the next make_image writes every pixel of image_ again
 }
 
 } // namespace ca32k

@@ -44,9 +44,9 @@ class ImagePresenter {
     bool shown_ = false;
     ImageLayout layout_;
     int cell_height_ = 0;
-    ScreenCopy screen_;                // the screen as last shown
-    std::vector<std::uint32_t> image_; // its image
-    std::vector<std::uint32_t> shown_image_;
+    ScreenCopy screen_;                      // the screen as last shown
+    std::vector<std::uint32_t> image_;       // its image, while it is sent
+    std::vector<std::uint32_t> shown_image_; // with sixel: the image last sent
     std::vector<std::uint8_t> rgb_;
 };
 

@@ -68,9 +68,9 @@ std::uint16_t pick(const std::uint16_t* pixels, std::ptrdiff_t stride, SourceSpa
 
 } // namespace
 
-void scale_picture(const FrameLayout& layout, const FrameView& picture,
-                   std::vector<std::uint32_t>& out) {
-    out.resize(layout.x_spans.size() * layout.y_spans.size());
+void scale_picture(const std::vector<SourceSpan>& x_spans, const std::vector<SourceSpan>& y_spans,
+                   const FrameView& picture, std::vector<std::uint32_t>& out) {
+    out.resize(x_spans.size() * y_spans.size());
     if (out.empty()) {
         return;
     }
@@ -80,8 +80,8 @@ void scale_picture(const FrameLayout& layout, const FrameView& picture,
     }
     tables.oklab = oklab_table();
     std::uint32_t* pixel = out.data();
-    for (const SourceSpan& ys : layout.y_spans) {
-        for (const SourceSpan& xs : layout.x_spans) {
+    for (const SourceSpan& ys : y_spans) {
+        for (const SourceSpan& xs : x_spans) {
             *pixel++ = rgb888(pick(picture.rows, picture.stride, xs, ys, tables));
         }
     }

@@ -48,7 +48,7 @@ class TerminalDevice final : public ThreadedDevice {
 
     bool start(std::string& error) {
         watch_terminal_session(handover_.wake_fd());
-        next_present_ = DeviceClock::now(); // the first poll hands over
+        last_stage_ = DeviceClock::now() - kFrameInterval; // the first poll hands over
         return thread_.start(error);
     }
 
@@ -77,14 +77,15 @@ class TerminalDevice final : public ThreadedDevice {
     void wait_for_news(DeviceClock::time_point deadline) override {
         handover_.wait_for_news(deadline);
     }
-    bool frame_due(DeviceClock::time_point now) const override { return now >= next_present_; }
+    bool frame_due(DeviceClock::time_point now) const override {
+        return now >= last_stage_ + kFrameInterval;
+    }
     DeviceClock::time_point unshown_due() const override {
         return last_stage_ + kPacedFrameInterval;
     }
 
     void stage(DeviceClock::time_point now) override {
         handover_.stage_frame(screen_);
-        next_present_ = now + kFrameInterval;
         last_stage_ = now;
     }
 
@@ -144,7 +145,6 @@ class TerminalDevice final : public ThreadedDevice {
     const FrameView screen_;
     TerminalHandover handover_;
     TerminalThread thread_; // after the handover it uses, so that it ends first
-    DeviceClock::time_point next_present_{};
     DeviceClock::time_point last_stage_{};
     std::vector<TerminalEvent> news_;
     std::string deferred_messages_;

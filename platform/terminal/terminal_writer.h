@@ -16,9 +16,6 @@ class TerminalWriter {
     // Part of a frame is still waiting to go out.
     bool busy() const { return sent_ < held_.size(); }
 
-    // The terminal is gone (hung up, or given back): nothing more will go out.
-    bool gone() const { return gone_; }
-
     // Writes a frame made for the screen at `epoch` (terminal_session_epoch); `frame` is taken
     // over (left empty). Only when not busy.
     void write_frame(std::string& frame, unsigned epoch);
@@ -39,7 +36,7 @@ class TerminalWriter {
     std::size_t sent_ = 0;
     unsigned epoch_ = 0;
     std::string controls_; // after the frame held
-    bool gone_ = false;
+    bool gone_ = false;    // hung up, or given back: nothing more goes out
 };
 
 } // namespace ca32k
