@@ -1,6 +1,6 @@
 #include "tools/frame_writer.h"
 
-#include "platform/screen_files.h"
+#include "tools/scaled_screen.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -187,11 +187,12 @@ bool FrameDirectory::open(const std::string& directory, bool replace, std::strin
                         (fs::path(directory) / frame_file_name(0)).string(), error);
 }
 
-bool FrameDirectory::write(std::uint64_t index, const FrameView& screen, std::string& error) {
+bool FrameDirectory::write(std::uint64_t index, const FrameView& screen, int scale,
+                           std::string& error) {
     const std::string name = frame_file_name(index);
     const std::string shown = (fs::path(path_) / name).string();
     std::vector<unsigned char> bytes;
-    if (!encode_png_screen(screen, bytes, error)) {
+    if (!encode_png_at_scale(screen, scale, bytes, error)) {
         error = "cannot write " + shown + ": " + error;
         return false;
     }

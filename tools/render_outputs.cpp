@@ -123,12 +123,7 @@ bool RenderOutputs::write_frames(std::uint64_t generation) {
         }
     }
     if (frames) {
-        const std::uint64_t index = generation / options_.every;
-        const bool written =
-            options_.scale > 1
-                ? frames_.write(index, enlarge_screen(screen_.view(), options_.scale).view(), error)
-                : frames_.write(index, screen_.view(), error);
-        if (!written) {
+        if (!frames_.write(generation / options_.every, screen_.view(), options_.scale, error)) {
             return fail(error);
         }
     }
@@ -183,11 +178,8 @@ bool RenderOutputs::write_final_screen(const FrameView& screen, std::string& err
         return false;
     }
     if (!options_.png_path.empty()) {
-        const ScreenCopy enlarged =
-            options_.scale > 1 ? enlarge_screen(screen, options_.scale) : ScreenCopy{};
-        const FrameView picture = options_.scale > 1 ? enlarged.view() : screen;
         std::vector<unsigned char> bytes;
-        if (!encode_png_screen(picture, bytes, error)) {
+        if (!encode_png_at_scale(screen, options_.scale, bytes, error)) {
             error = "cannot write " + options_.png_path + ": " + error;
             return false;
         }
