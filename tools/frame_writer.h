@@ -30,6 +30,7 @@ class FrameDirectory {
   private:
     bool create_and_lock(const std::string& directory, std::string& error);
     bool clear_and_list(bool replace, std::vector<std::string>& frames, std::string& error);
+    std::string shown(const std::string& name) const; // a file in it, as messages name it
 
     std::string path_;
     UniqueFd directory_; // holds the lock
