@@ -1,6 +1,6 @@
 #include "tools/frame_writer.h"
 
-#include "platform/screen_files.h"
+#include "tools/scaled_screen.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -91,6 +91,10 @@ std::string frame_file_name(std::uint64_t index) {
     return name;
 }
 
+std::string FrameDirectory::shown(const std::string& name) const {
+    return (fs::path(path_) / name).string();
+}
+
 bool FrameDirectory::create_and_lock(const std::string& directory, std::string& error) {
     std::error_code code;
     const fs::path path(directory);
@@ -137,17 +141,17 @@ bool FrameDirectory::clear_and_list(bool replace, std::vector<std::string>& fram
             fstatat(directory_.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             continue; // not ours, or gone meanwhile
         }
-        const std::string shown = (fs::path(path_) / name).string();
         if (temporary) {
             if (S_ISREG(status.st_mode) && unlinkat(directory_.get(), name.c_str(), 0) != 0) {
-                error = "cannot remove " + shown + ", left by an earlier run: " + reason(errno);
+                error =
+                    "cannot remove " + shown(name) + ", left by an earlier run: " + reason(errno);
                 return false;
             }
             continue;
         }
         if (!S_ISREG(status.st_mode)) {
             error = "cannot write frames in " + path_ + ": ";
-            error.append(shown)
+            error.append(shown(name))
                 .append(" is ")
                 .append(kind_of(status.st_mode))
                 .append(", not a frame");
@@ -155,7 +159,7 @@ bool FrameDirectory::clear_and_list(bool replace, std::vector<std::string>& fram
         }
         if (replace && !removable(directory_.get(), directory_status, status)) {
             error = "cannot replace the frames in " + path_ + ": ";
-            error.append(shown).append(" cannot be removed");
+            error.append(shown(name)).append(" cannot be removed");
             return false;
         }
         frames.push_back(name);
@@ -177,26 +181,24 @@ bool FrameDirectory::open(const std::string& directory, bool replace, std::strin
     }
     for (const std::string& frame : frames) {
         if (unlinkat(directory_.get(), frame.c_str(), 0) != 0 && errno != ENOENT) {
-            error =
-                "cannot remove " + (fs::path(directory) / frame).string() + ": " + reason(errno);
+            error = "cannot remove " + shown(frame) + ": " + reason(errno);
             return false;
         }
     }
     TemporaryFile probe; // the directory takes new files
-    return probe.create(directory_.get(), frame_file_name(0),
-                        (fs::path(directory) / frame_file_name(0)).string(), error);
+    return probe.create(directory_.get(), frame_file_name(0), shown(frame_file_name(0)), error);
 }
 
-bool FrameDirectory::write(std::uint64_t index, const FrameView& screen, std::string& error) {
+bool FrameDirectory::write(std::uint64_t index, const FrameView& screen, int scale,
+                           std::string& error) {
     const std::string name = frame_file_name(index);
-    const std::string shown = (fs::path(path_) / name).string();
     std::vector<unsigned char> bytes;
-    if (!encode_png_screen(screen, bytes, error)) {
-        error = "cannot write " + shown + ": " + error;
+    if (!encode_png_at_scale(screen, scale, bytes, error)) {
+        error = "cannot write " + shown(name) + ": " + error;
         return false;
     }
     TemporaryFile file;
-    return file.create(directory_.get(), name, shown, error) && file.write(bytes, error) &&
+    return file.create(directory_.get(), name, shown(name), error) && file.write(bytes, error) &&
            file.commit(error);
 }
 

@@ -24,11 +24,13 @@ class FrameDirectory {
     // else named like a frame is an error either way.
     bool open(const std::string& directory, bool replace, std::string& error);
 
-    bool write(std::uint64_t index, const FrameView& screen, std::string& error);
+    // The frame enlarged `scale` times (tools/scaled_screen.h).
+    bool write(std::uint64_t index, const FrameView& screen, int scale, std::string& error);
 
   private:
     bool create_and_lock(const std::string& directory, std::string& error);
     bool clear_and_list(bool replace, std::vector<std::string>& frames, std::string& error);
+    std::string shown(const std::string& name) const; // a file in it, as messages name it
 
     std::string path_;
     UniqueFd directory_; // holds the lock

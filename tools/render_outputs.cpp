@@ -37,7 +37,8 @@ int video_scale(const RenderOptions& options) {
 
 RenderOutputs::RenderOutputs(const RenderOptions& options)
     : options_(options), per_frame_checksums_(options.checksum && options.every_given),
-      progress_(options.generations, progress_wanted(options)) {}
+      video_scale_(video_scale(options)), progress_(options.generations, progress_wanted(options)) {
+}
 
 RenderOutputs::~RenderOutputs() {
     video_.abandon();
@@ -53,13 +54,12 @@ int RenderOutputs::open_video(std::string& error) {
         (!video_place_.direct() && !video_place_.create_temporary(video_file_, error))) {
         return kOutputExitCode;
     }
-    const int scale = video_scale(options_);
-    if (scale != options_.scale && !options_.quiet) {
+    if (video_scale_ != options_.scale && !options_.quiet) {
         std::fprintf(stderr,
                      "ca32k-render: %s is made at scale %d, not %d, so that each cell keeps its "
                      "own colour in the yuv420p that players play (--lossless: exact, at any "
                      "scale)\n",
-                     options_.video_path.c_str(), scale, options_.scale);
+                     options_.video_path.c_str(), video_scale_, options_.scale);
     }
     return 0;
 }
@@ -88,9 +88,8 @@ bool RenderOutputs::start_video(std::string& error) {
     settings.path = options_.video_path;
     settings.output_fd = video_file_.fd();
     settings.format = *video_format_for(options_.video_path);
-    const int scale = video_scale(options_);
-    settings.width = screen_.width * scale;
-    settings.height = screen_.height * scale;
+    settings.width = screen_.width * video_scale_;
+    settings.height = screen_.height * video_scale_;
     settings.fps = options_.fps;
     settings.lossless = options_.lossless;
     if (!video_.start(ffmpeg_, settings, error)) {
@@ -118,18 +117,13 @@ bool RenderOutputs::write_frames(std::uint64_t generation) {
         return fail(error);
     }
     if (video) {
-        screen_to_rgb(screen_.view(), video_scale(options_), rgb_);
+        screen_to_rgb(screen_.view(), video_scale_, rgb_);
         if (!video_.write_frame(rgb_, error)) {
             return fail(error);
         }
     }
     if (frames) {
-        const std::uint64_t index = generation / options_.every;
-        const bool written =
-            options_.scale > 1
-                ? frames_.write(index, enlarge_screen(screen_.view(), options_.scale).view(), error)
-                : frames_.write(index, screen_.view(), error);
-        if (!written) {
+        if (!frames_.write(generation / options_.every, screen_.view(), options_.scale, error)) {
             return fail(error);
         }
     }
@@ -184,11 +178,8 @@ bool RenderOutputs::write_final_screen(const FrameView& screen, std::string& err
         return false;
     }
     if (!options_.png_path.empty()) {
-        const ScreenCopy enlarged =
-            options_.scale > 1 ? enlarge_screen(screen, options_.scale) : ScreenCopy{};
-        const FrameView picture = options_.scale > 1 ? enlarged.view() : screen;
         std::vector<unsigned char> bytes;
-        if (!encode_png_screen(picture, bytes, error)) {
+        if (!encode_png_at_scale(screen, options_.scale, bytes, error)) {
             error = "cannot write " + options_.png_path + ": " + error;
             return false;
         }

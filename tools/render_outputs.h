@@ -56,6 +56,7 @@ class RenderOutputs {
 
     const RenderOptions& options_;
     bool per_frame_checksums_;
+    int video_scale_; // video_scale(options_), the same for every frame
     ProgressBar progress_;
     std::string ffmpeg_;
     OutputPlace video_place_;

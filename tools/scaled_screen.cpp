@@ -1,6 +1,7 @@
 #include "tools/scaled_screen.h"
 
 #include "platform/rgb888.h"
+#include "platform/screen_files.h"
 
 #include <algorithm>
 
@@ -23,6 +24,14 @@ ScreenCopy enlarge_screen(const FrameView& screen, int scale) {
         }
     }
     return large;
+}
+
+bool encode_png_at_scale(const FrameView& screen, int scale, std::vector<unsigned char>& bytes,
+                         std::string& error) {
+    if (scale > 1) {
+        return encode_png_screen(enlarge_screen(screen, scale).view(), bytes, error);
+    }
+    return encode_png_screen(screen, bytes, error); // no copy to enlarge
 }
 
 void screen_to_rgb(const FrameView& screen, int scale, std::vector<unsigned char>& rgb) {

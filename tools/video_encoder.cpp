@@ -148,12 +148,6 @@ VideoEncoder::~VideoEncoder() {
 bool VideoEncoder::start(const std::string& ffmpeg, const VideoSettings& settings,
                          std::string& error) {
     path_ = settings.path;
-    // A broken pipe (ffmpeg gone) must come back as an error of the write, not end this program.
-    // A handler already there (a device's, which restores the terminal) is left in place.
-    struct sigaction current = {};
-    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-        std::signal(SIGPIPE, SIG_IGN);
-    }
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
         error = std::string("cannot start ffmpeg: ") + std::strerror(errno);

@@ -48,7 +48,9 @@ class VideoEncoder {
     ~VideoEncoder(); // abandons ffmpeg, if finish was not called
 
     // Starts `ffmpeg` (a path) in a process group of its own, so Ctrl+C reaches only this
-    // program, which then ends the video properly.
+    // program, which then ends the video properly. SIGPIPE is to be ignored already (ca32k-render
+    // ignores it first thing), so that ffmpeg gone is an error of the write, not this program's
+    // end.
     bool start(const std::string& ffmpeg, const VideoSettings& settings, std::string& error);
 
     // One frame of width x height x 3 bytes. False when ffmpeg stopped reading, or when
