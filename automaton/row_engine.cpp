@@ -4,7 +4,7 @@
 #include "automaton/row_sweep.h"
 #include "automaton/rule.h"
 #include "display/graphics_layer.h"
-#include "platform/sweep_setting.h"
+#include "platform/pc/sweep_setting.h"
 #include "system/globals.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "automaton/filter.h"
 #include "automaton/row_sweep.h"
 #include "automaton/rule.h"
-#include "platform/graphics.h"
+#include "platform/pc/graphics.h"
 
 #include <cstdint>
 #include <cstring>

@@ -54,7 +54,7 @@
 #include "automaton/row_chain.h"
 #include "automaton/row_sweep.h"
 #include "automaton/rule.h"
-#include "platform/graphics.h"
+#include "platform/pc/graphics.h"
 
 #include <cstdint>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include "automaton/rule.h"
 #include "display/graphics_layer.h"
 #include "display/mirrored_plot.h"
-#include "platform/keyboard.h"
-#include "platform/sweep_count.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/sweep_count.h"
 #include "system/globals.h"
 
 #include <cstdint>

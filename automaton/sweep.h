@@ -14,7 +14,7 @@ int getkey();
 
 // Rewrites the window in place, one generation a sweep, polling the keyboard after each
 // complete sweep; returns the key code of the first key found. Each complete sweep is counted
-// (platform/sweep_count.h) before its poll.
+// (platform/pc/sweep_count.h) before its poll.
 int do_ca(int xs, int ys, int xc, int yc, FILTER* filter);
 inline int do_ca(const Window& window, FILTER* filter) {
     return do_ca(window.xs, window.ys, window.xc, window.yc, filter);

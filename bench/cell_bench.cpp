@@ -6,7 +6,7 @@
 #include "automaton/rule.h"
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "system/globals.h"
 
 #include <vector>

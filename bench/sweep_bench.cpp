@@ -7,8 +7,8 @@
 #include "automaton/row_engine.h"
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
-#include "platform/keyboard.h"
-#include "platform/sweep_setting.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/sweep_setting.h"
 
 namespace ca32k::bench {
 namespace {

@@ -3,8 +3,8 @@
 #include "control/command_line.h"
 #include "control/front.h"
 #include "control/main.h"
-#include "platform/device_select.h"
-#include "platform/run_title.h"
+#include "platform/kit/run_title.h"
+#include "platform/select/device_select.h"
 #include "system/globals.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "control/graphics_startup.h"
 
 #include "display/graphics_layer.h"
-#include "platform/console.h"
-#include "platform/process.h"
+#include "platform/pc/console.h"
+#include "platform/pc/process.h"
 #include "system/globals.h"
 
 #include <cstdint>

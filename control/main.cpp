@@ -4,7 +4,7 @@
 #include "control/graphics_startup.h"
 #include "control/run_loop.h"
 #include "display/graphics_layer.h"
-#include "platform/process.h"
+#include "platform/pc/process.h"
 #include "system/globals.h"
 
 #include <cstdint>

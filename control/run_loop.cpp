@@ -5,7 +5,7 @@
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
 #include "display/graphics_layer.h"
-#include "platform/bit_cast.h"
+#include "platform/pc/bit_cast.h"
 #include "system/globals.h"
 
 #include <cmath>

@@ -23,7 +23,7 @@ void begin_run(int rseed);
 bool after_turn(int key);
 
 // begin_run and the window, computed once; then turns until Esc (or a stop request,
-// platform/keyboard.h, which the key poll reads as Esc): each paints the window with a new
+// platform/pc/keyboard.h, which the key poll reads as Esc): each paints the window with a new
 // pattern (seed_screen) and sweeps it until a key comes (do_ca), with the run's one FILTER, and
 // after_turn takes the key. Then back to the text screen: returns 0, the exit code after Esc.
 int run_loop(int rseed);

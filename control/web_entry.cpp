@@ -1,9 +1,9 @@
 // The web page's entry point: the browser device shows the screen at the pace of ?rate=
 // (CA32K_RATE), and the end of the program is shown on the page.
 #include "control/main.h"
-#include "platform/graphics.h"
-#include "platform/pace.h"
-#include "platform/process.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/pace.h"
+#include "platform/pc/process.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_page.h"
 

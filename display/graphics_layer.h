@@ -1,5 +1,5 @@
 // The graphics layer as the system sees it: the kernel's operations and the driver image.
 #pragma once
 
-#include "platform/driver_image.h"
-#include "platform/graphics.h"
+#include "platform/pc/driver_image.h"
+#include "platform/pc/graphics.h"

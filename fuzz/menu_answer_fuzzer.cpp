@@ -9,7 +9,7 @@
 // else ends the process with 255.
 #include "control/graphics_startup.h"
 #include "fuzz/fuzz_check.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "system/globals.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // output_file.h) and then renamed; one that fails half-way is removed.
 #pragma once
 
-#include "platform/frame_view.h"
+#include "platform/pc/frame_view.h"
 #include "tools/output_file.h"
 
 #include <cstdint>

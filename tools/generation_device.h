@@ -1,9 +1,9 @@
 // A device in front of the one that shows the run (the headless device, or a display): at each
 // key poll it hands the generation now on the screen to the tool. The pace between the sweeps
-// is the platform's (platform/pace.h), as for the display program.
+// is the platform's (platform/pc/pace.h), as for the display program.
 #pragma once
 
-#include "platform/device.h"
+#include "platform/pc/device.h"
 
 #include <chrono>
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace ca32k {
 struct GenerationDeviceSettings {
     DeviceOpener shown_on = nullptr; // the device behind this one
     // Called at each key poll with the number of sweeps done, before the poll looks at the
-    // keyboard. It may request a stop (platform/keyboard.h) to end the run there.
+    // keyboard. It may request a stop (platform/pc/keyboard.h) to end the run there.
     std::function<void(std::uint64_t generation)> at_generation;
     // While paused, '.' steps one generation (the keyboard's step mode).
     bool step_key = false;

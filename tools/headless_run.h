@@ -2,9 +2,9 @@
 // keeps the screen it ended with.
 #pragma once
 
-#include "platform/device.h"
 #include "platform/headless/headless_device.h"
-#include "platform/screen_copy.h"
+#include "platform/kit/screen_copy.h"
+#include "platform/pc/device.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,12 +22,12 @@ struct HeadlessRun {
     std::multimap<std::uint64_t, std::uint16_t> keys; // keystrokes due after N sweeps
     // Called with the screen holding generation N: 0 once the first pattern is painted, then
     // at the key poll after each sweep, before that poll looks at the keyboard. It may request a
-    // stop (platform/keyboard.h) to end the run there, at the generation it was given.
+    // stop (platform/pc/keyboard.h) to end the run there, at the generation it was given.
     std::function<void(std::uint64_t generation)> on_generation;
     // Shows the run on this device instead of the headless one (which `keys` feed), with the
     // keyboard's step key on; null: headless.
     DeviceOpener view = nullptr;
-    double rate = 0; // the pace, generations a second (platform/pace.h); 0: flat out
+    double rate = 0; // the pace, generations a second (platform/pc/pace.h); 0: flat out
 };
 
 struct HeadlessResult {

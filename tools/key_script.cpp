@@ -1,7 +1,7 @@
 #include "tools/key_script.h"
 
-#include "platform/keyboard.h"
-#include "platform/keycodes.h"
+#include "platform/kit/keycodes.h"
+#include "platform/pc/keyboard.h"
 
 #include <charconv>
 

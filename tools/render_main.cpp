@@ -1,6 +1,6 @@
 // ca32k-render: runs the system headless, or live in a window, and writes what it showed: the
 // final screen, a video, a frame sequence, checksums and speed figures.
-#include "platform/device_select.h"
+#include "platform/select/device_select.h"
 #include "tools/headless_run.h"
 #include "tools/interrupt.h"
 #include "tools/key_script.h"

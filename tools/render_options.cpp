@@ -1,6 +1,6 @@
 #include "tools/render_options.h"
 
-#include "platform/pace.h"
+#include "platform/pc/pace.h"
 #include "tools/video_encoder.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "tools/render_outputs.h"
 
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/screen_files.h"
+#include "platform/kit/screen_files.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/keyboard.h"
 #include "tools/interrupt.h"
 #include "tools/program_path.h"
 #include "tools/screen_checksum.h"

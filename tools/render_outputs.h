@@ -3,8 +3,8 @@
 // the final screen.
 #pragma once
 
-#include "platform/frame_view.h"
-#include "platform/screen_copy.h"
+#include "platform/kit/screen_copy.h"
+#include "platform/pc/frame_view.h"
 #include "tools/frame_writer.h"
 #include "tools/output_file.h"
 #include "tools/progress_bar.h"
@@ -32,7 +32,7 @@ class RenderOutputs {
     // 1 for an output that cannot be written) and sets `error`; 0 when all is ready.
     int open(std::string& error);
 
-    // At each generation of the run. Requests a stop of the run (platform/keyboard.h) when
+    // At each generation of the run. Requests a stop of the run (platform/pc/keyboard.h) when
     // Ctrl+C has been pressed or an output has failed.
     void at_generation(std::uint64_t generation);
 

@@ -1,7 +1,7 @@
 #include "tools/scaled_screen.h"
 
-#include "platform/rgb888.h"
-#include "platform/screen_files.h"
+#include "platform/kit/rgb888.h"
+#include "platform/kit/screen_files.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // video encoder.
 #pragma once
 
-#include "platform/frame_view.h"
-#include "platform/screen_copy.h"
+#include "platform/kit/screen_copy.h"
+#include "platform/pc/frame_view.h"
 
 #include <string>
 #include <vector>
@@ -13,7 +13,7 @@ namespace ca32k {
 
 ScreenCopy enlarge_screen(const FrameView& screen, int scale);
 
-// The enlarged screen as an RGB PNG (platform/screen_files.h); false with the reason when
+// The enlarged screen as an RGB PNG (platform/kit/screen_files.h); false with the reason when
 // encoding fails.
 bool encode_png_at_scale(const FrameView& screen, int scale, std::vector<unsigned char>& bytes,
                          std::string& error);

@@ -1,6 +1,6 @@
 #include "tools/screen_checksum.h"
 
-#include "platform/screen_files.h"
+#include "platform/kit/screen_files.h"
 
 #include <memory>
 #include <openssl/evp.h>

@@ -2,7 +2,7 @@
 // on two machines or builds can be compared.
 #pragma once
 
-#include "platform/frame_view.h"
+#include "platform/pc/frame_view.h"
 
 #include <string>
 

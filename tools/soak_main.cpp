@@ -1,7 +1,7 @@
 // ca32k-soak: runs the system headless for a long time with a key every few sweeps and reports
 // resident memory and open file descriptors at the start and the end. Exits with 1 when the
 // memory grew by more than 1 MiB or a file descriptor was left open.
-#include "platform/keycodes.h"
+#include "platform/kit/keycodes.h"
 #include "tools/headless_run.h"
 
 #include <CLI/CLI.hpp>

@@ -1,7 +1,7 @@
 #include "platform/headless/headless_device.h"
 
-#include "platform/keyboard.h"
-#include "platform/sweep_count.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/sweep_count.h"
 
 #include <thread>
 #include <utility>

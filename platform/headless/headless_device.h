@@ -1,7 +1,7 @@
 // The headless device: the screen lives only in memory and keystrokes come from a script.
 #pragma once
 
-#include "platform/device.h"
+#include "platform/pc/device.h"
 
 #include <cstdint>
 #include <map>

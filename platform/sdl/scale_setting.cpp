@@ -1,6 +1,6 @@
 #include "platform/sdl/scale_setting.h"
 
-#include "platform/setting_words.h"
+#include "platform/pc/setting_words.h"
 
 #include <algorithm>
 #include <charconv>

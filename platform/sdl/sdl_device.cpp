@@ -1,14 +1,14 @@
 #include "platform/sdl/sdl_device.h"
 
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/screenshot.h"
+#include "platform/kit/screenshot.h"
+#include "platform/kit/threaded_device.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/sweep_count.h"
 #include "platform/sdl/scale_setting.h"
 #include "platform/sdl/screensaver_window.h"
 #include "platform/sdl/sdl_window_thread.h"
 #include "platform/sdl/window_handover.h"
-#include "platform/sweep_count.h"
-#include "platform/threaded_device.h"
 
 #include <cstdio>
 #include <cstdlib>

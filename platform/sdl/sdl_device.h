@@ -3,7 +3,7 @@
 // XSCREENSAVER_WINDOW instead of opening one.
 #pragma once
 
-#include "platform/device.h"
+#include "platform/pc/device.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "platform/sdl/sdl_key_input.h"
 
+#include "platform/kit/utf8.h"
 #include "platform/sdl/sdl_key_positions.h"
-#include "platform/utf8.h"
 
 namespace ca32k {
 

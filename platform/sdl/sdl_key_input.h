@@ -3,7 +3,7 @@
 // display's own keys (Pause, F11, F12) are picked out.
 #pragma once
 
-#include "platform/pc_keyboard.h"
+#include "platform/kit/pc_keyboard.h"
 
 #include <SDL.h>
 

@@ -2,7 +2,7 @@
 // it is an extended key or one of the numeric keypad.
 #pragma once
 
-#include "platform/pc_keyboard.h"
+#include "platform/kit/pc_keyboard.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 #include "platform/sdl/sdl_presenter.h"
 
-#include "platform/rgb888.h"
+#include "platform/kit/rgb888.h"
 
 #include <cstdint>
 #include <cstdio>

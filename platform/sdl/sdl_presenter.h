@@ -2,7 +2,7 @@
 // drawn with nearest-neighbour scaling where the scale setting places it, black around.
 #pragma once
 
-#include "platform/frame_view.h"
+#include "platform/pc/frame_view.h"
 #include "platform/sdl/scale_setting.h"
 
 #include <SDL.h>

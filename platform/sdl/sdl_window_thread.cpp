@@ -1,13 +1,13 @@
 #include "platform/sdl/sdl_window_thread.h"
 
-#include "platform/graphics.h"
-#include "platform/pace.h"
-#include "platform/run_title.h"
+#include "platform/kit/run_title.h"
+#include "platform/kit/threaded_device.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/pace.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/x11_window_check.h"
 #include "platform/sdl/x11_window_loss.h"
 #include "platform/sdl/x11_window_size.h"
-#include "platform/threaded_device.h"
 
 #include <cstdio>
 #include <pthread.h>

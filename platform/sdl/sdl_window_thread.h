@@ -3,7 +3,7 @@
 // It shows the screens staged in the handover and posts keys and close requests back.
 #pragma once
 
-#include "platform/screen_copy.h"
+#include "platform/kit/screen_copy.h"
 #include "platform/sdl/scale_setting.h"
 #include "platform/sdl/sdl_key_input.h"
 #include "platform/sdl/sdl_presenter.h"

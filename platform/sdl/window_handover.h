@@ -4,11 +4,11 @@
 // buffer, the window's thread only to swap buffers or append keys.
 #pragma once
 
-#include "platform/device_inbox.h"
-#include "platform/frame_view.h"
-#include "platform/screen_copy.h"
+#include "platform/kit/device_inbox.h"
+#include "platform/kit/screen_copy.h"
+#include "platform/kit/staged_screen.h"
+#include "platform/pc/frame_view.h"
 #include "platform/sdl/sdl_key_input.h"
-#include "platform/staged_screen.h"
 
 #include <atomic>
 #include <chrono>

@@ -5,7 +5,7 @@
 // source columns, so a four-fold symmetric screen stays symmetric in the terminal.
 #pragma once
 
-#include "platform/frame_view.h"
+#include "platform/pc/frame_view.h"
 
 #include <cstdint>
 #include <vector>

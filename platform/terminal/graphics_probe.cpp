@@ -1,6 +1,6 @@
 #include "platform/terminal/graphics_probe.h"
 
-#include "platform/setting_words.h"
+#include "platform/pc/setting_words.h"
 
 #include <algorithm>
 #include <string_view>

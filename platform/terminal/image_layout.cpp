@@ -1,6 +1,6 @@
 #include "platform/terminal/image_layout.h"
 
-#include "platform/rgb888.h"
+#include "platform/kit/rgb888.h"
 
 #include <algorithm>
 #include <cstdint>

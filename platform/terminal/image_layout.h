@@ -3,7 +3,7 @@
 // when not even the screen's own size fits, shrunk with its shape kept.
 #pragma once
 
-#include "platform/frame_view.h"
+#include "platform/pc/frame_view.h"
 #include "platform/terminal/frame_layout.h"
 
 namespace ca32k {

@@ -3,8 +3,8 @@
 // changed), and taken off the screen when it is no longer shown.
 #pragma once
 
-#include "platform/frame_view.h"
-#include "platform/screen_copy.h"
+#include "platform/kit/screen_copy.h"
+#include "platform/pc/frame_view.h"
 #include "platform/terminal/graphics_probe.h"
 #include "platform/terminal/image_layout.h"
 

@@ -1,6 +1,6 @@
 #include "platform/terminal/input_decoder.h"
 
-#include "platform/keycodes.h"
+#include "platform/kit/keycodes.h"
 #include "platform/terminal/terminal_keys.h"
 
 #include <optional>

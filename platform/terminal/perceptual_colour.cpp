@@ -1,6 +1,6 @@
 #include "platform/terminal/perceptual_colour.h"
 
-#include "platform/rgb888.h"
+#include "platform/kit/rgb888.h"
 
 #include <array>
 #include <bit>

@@ -1,5 +1,5 @@
 // scale_picture, declared in frame_layout.h: the pick of one pixel for each box of the picture.
-#include "platform/rgb888.h"
+#include "platform/kit/rgb888.h"
 #include "platform/terminal/frame_layout.h"
 #include "platform/terminal/perceptual_colour.h"
 

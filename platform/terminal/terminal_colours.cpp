@@ -1,6 +1,6 @@
 #include "platform/terminal/terminal_colours.h"
 
-#include "platform/setting_words.h"
+#include "platform/pc/setting_words.h"
 
 #include <string_view>
 

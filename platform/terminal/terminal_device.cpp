@@ -1,15 +1,15 @@
 #include "platform/terminal/terminal_device.h"
 
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/screenshot.h"
+#include "platform/kit/screenshot.h"
+#include "platform/kit/threaded_device.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/keyboard.h"
 #include "platform/terminal/graphics_probe.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_handover.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_thread.h"
 #include "platform/terminal/terminal_type.h"
-#include "platform/threaded_device.h"
 
 #include <cerrno>
 #include <chrono>

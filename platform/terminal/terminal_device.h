@@ -3,7 +3,7 @@
 // alternate screen; leaving it, on every way out, brings back the terminal as it was.
 #pragma once
 
-#include "platform/device.h"
+#include "platform/pc/device.h"
 
 namespace ca32k {
 

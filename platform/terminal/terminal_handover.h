@@ -5,10 +5,10 @@
 // an eventfd, which it waits on together with the terminal.
 #pragma once
 
-#include "platform/device_inbox.h"
-#include "platform/frame_view.h"
-#include "platform/screen_copy.h"
-#include "platform/staged_screen.h"
+#include "platform/kit/device_inbox.h"
+#include "platform/kit/screen_copy.h"
+#include "platform/kit/staged_screen.h"
+#include "platform/pc/frame_view.h"
 #include "platform/terminal/input_decoder.h"
 
 #include <atomic>

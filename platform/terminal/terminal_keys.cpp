@@ -1,6 +1,6 @@
 #include "platform/terminal/terminal_keys.h"
 
-#include "platform/keycodes.h"
+#include "platform/kit/keycodes.h"
 
 namespace ca32k {
 

@@ -1,7 +1,7 @@
 #include "platform/terminal/terminal_thread.h"
 
+#include "platform/kit/threaded_device.h"
 #include "platform/terminal/terminal_session.h"
-#include "platform/threaded_device.h"
 
 #include <algorithm>
 #include <cerrno>

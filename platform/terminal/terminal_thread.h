@@ -6,7 +6,7 @@
 // program's other threads and wake it when the terminal is resized or taken again.
 #pragma once
 
-#include "platform/screen_copy.h"
+#include "platform/kit/screen_copy.h"
 #include "platform/terminal/frame_encoder.h"
 #include "platform/terminal/frame_layout.h"
 #include "platform/terminal/graphics_probe.h"

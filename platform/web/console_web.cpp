@@ -1,8 +1,8 @@
 // The console of the web page: output goes to the text panel, input comes from the keys typed
 // on the page.
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
-#include "platform/console_number.h"
+#include "platform/pc/console_number.h"
 #include "platform/web/console_input.h"
 #include "platform/web/web_page.h"
 

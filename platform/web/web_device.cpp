@@ -1,10 +1,10 @@
 #include "platform/web/web_device.h"
 
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/pc_keyboard.h"
-#include "platform/rgb888.h"
-#include "platform/sweep_count.h"
+#include "platform/kit/pc_keyboard.h"
+#include "platform/kit/rgb888.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/sweep_count.h"
 #include "platform/web/web_page.h"
 
 #include <algorithm>

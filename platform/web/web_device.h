@@ -2,7 +2,7 @@
 // key presses, and the program gives the page its turn at key polls, once a display frame.
 #pragma once
 
-#include "platform/device.h"
+#include "platform/pc/device.h"
 #include "platform/web/web_keys.h"
 
 namespace ca32k {

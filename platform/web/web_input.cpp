@@ -1,5 +1,5 @@
 // The page's key presses enter the program here, while it waits for the page.
-#include "platform/device.h"
+#include "platform/pc/device.h"
 #include "platform/web/console_input.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_keys.h"

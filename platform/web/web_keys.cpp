@@ -1,6 +1,6 @@
 #include "platform/web/web_keys.h"
 
-#include "platform/utf8.h"
+#include "platform/kit/utf8.h"
 
 #include <algorithm>
 #include <array>

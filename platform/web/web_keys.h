@@ -2,7 +2,7 @@
 // (its US-layout position), KeyboardEvent.key the character it typed or the key's name.
 #pragma once
 
-#include "platform/pc_keyboard.h"
+#include "platform/kit/pc_keyboard.h"
 
 #include <string_view>
 

@@ -7,8 +7,8 @@
 #include "automaton/filter.h"
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
-#include "platform/keyboard.h"
-#include "platform/keycodes.h"
+#include "platform/kit/keycodes.h"
+#include "platform/pc/keyboard.h"
 #include "support/headless_screen.h"
 
 #include <gtest/gtest.h>

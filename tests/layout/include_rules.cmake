@@ -2,9 +2,11 @@
 #  - the system's parts include only downwards: control/ -> automaton/ -> display/ -> system/
 #    (the settings they share) -> platform/, and none of them includes tools/;
 #  - the platform layer includes nothing of the system or the tools;
-#  - of the platform layer, the system's library includes only the headers at the top of
-#    platform/ (the devices are chosen there); only the programs' entry points, which pick a
-#    device, include a device's own headers;
+#  - of the platform layer, the system includes only platform/pc/ (the stand-ins for the old PC's
+#    services); only the programs' entry points, which pick a device, include more;
+#  - platform/pc/ includes nothing else of the platform; platform/kit/ (what the devices share)
+#    includes only platform/pc/ and itself; a device (platform/headless, sdl, terminal, web)
+#    includes platform/pc/, platform/kit/ and itself, never another device;
 #  - only platform/sdl, and its tests in tests/sdl, include SDL.
 # A quoted include is taken relative to the including file where such a file exists there, as
 # the compiler takes it, and from the top of the tree otherwise.
@@ -48,8 +50,22 @@ foreach(folder control automaton display system platform tools fuzz bench tests)
       elseif(DEFINED ${folder}_excludes AND included_folder IN_LIST ${folder}_excludes)
         set(reason "${folder}/ does not include ${included_folder}/")
       elseif(folder MATCHES "^(control|automaton|display|system)$" AND
-             included MATCHES "^platform/.+/" AND NOT file IN_LIST entry_points)
-        set(reason "the system includes only the platform's own headers, not a device's")
+             included MATCHES "^platform/" AND NOT included MATCHES "^platform/pc/" AND
+             NOT file IN_LIST entry_points)
+        set(reason "the system includes only platform/pc/ of the platform")
+      elseif(file MATCHES "^platform/pc/" AND included MATCHES "^platform/" AND
+             NOT included MATCHES "^platform/pc/")
+        set(reason "platform/pc/ includes nothing else of the platform")
+      elseif(file MATCHES "^platform/kit/" AND included MATCHES "^platform/" AND
+             NOT included MATCHES "^platform/(pc|kit)/")
+        set(reason "platform/kit/ includes only platform/pc/ and itself")
+      elseif(file MATCHES "^platform/(headless|sdl|terminal|web)/" AND
+             included MATCHES "^platform/" AND NOT included MATCHES "^platform/(pc|kit)/")
+        string(REGEX MATCH "^platform/[^/]+/" own_device "${file}")
+        string(FIND "${included}" "${own_device}" at)
+        if(NOT at EQUAL 0)
+          set(reason "a device includes platform/pc/, platform/kit/ and itself, not another device")
+        endif()
       endif()
       if(reason)
         list(APPEND violations "${file}: includes ${included}: ${reason}")

@@ -1,8 +1,8 @@
 // The live view in front of a device: each generation handed to the tool once and in order, a
 // pace that changes nothing the system computes, and Pause with the step key.
-#include "platform/keyboard.h"
-#include "platform/keycodes.h"
-#include "platform/sweep_count.h"
+#include "platform/kit/keycodes.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/sweep_count.h"
 #include "tools/headless_run.h"
 #include "tools/key_script.h"
 

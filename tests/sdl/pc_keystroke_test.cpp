@@ -1,7 +1,7 @@
 // The PC keyboard service's read function: what each key press delivers, column by column
 // (plain, Shift, Ctrl, Alt), and the presses it drops.
-#include "platform/keycodes.h"
-#include "platform/pc_keyboard.h"
+#include "platform/kit/keycodes.h"
+#include "platform/kit/pc_keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // one per display refresh hands a copy of the screen to the window's thread. Runs on the display in
 // DISPLAY, or on SDL's offscreen driver when there is none. Not a test: run it by hand
 // (ca32k_sdl_poll_benchmark).
-#include "platform/device.h"
-#include "platform/graphics.h"
+#include "platform/pc/device.h"
+#include "platform/pc/graphics.h"
 #include "platform/sdl/sdl_device.h"
 #include "tests/support/headless_screen.h"
 

@@ -2,9 +2,9 @@
 // pushed into SDL's queue reach the keyboard service, a close request and a signal read as
 // Esc, and the device closes and opens again.
 #include "offscreen_sdl.h"
-#include "platform/device.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
+#include "platform/pc/device.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/keyboard.h"
 #include "platform/sdl/sdl_device.h"
 #include "support/headless_screen.h"
 

@@ -4,9 +4,9 @@
 
 #include "control/main.h"
 #include "display/graphics_layer.h"
-#include "platform/device.h"
 #include "platform/headless/headless_device.h"
-#include "platform/screen_copy.h"
+#include "platform/kit/screen_copy.h"
+#include "platform/pc/device.h"
 #include "system/globals.h"
 
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include "automaton/sweep.h"
 #include "control/run_loop.h"
 #include "display/graphics_layer.h"
-#include "platform/keyboard.h"
-#include "platform/sweep_setting.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/sweep_setting.h"
 #include "system/globals.h"
 
 #include <algorithm>

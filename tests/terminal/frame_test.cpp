@@ -1,6 +1,6 @@
 // The terminal picture: where it goes, how it is scaled, and the bytes that draw it, read back
 // through a small model of a terminal screen.
-#include "platform/rgb888.h"
+#include "platform/kit/rgb888.h"
 #include "platform/terminal/frame_encoder.h"
 #include "platform/terminal/frame_layout.h"
 #include "platform/terminal/palette_256.h"

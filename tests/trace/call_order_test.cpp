@@ -3,7 +3,7 @@
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
 #include "display/plot.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "support/headless_screen.h"
 #include "trace/kernel_trace.h"
 

@@ -1,6 +1,6 @@
 #include "trace/kernel_trace.h"
 
-#include "platform/graphics.h"
+#include "platform/pc/graphics.h"
 
 namespace ca32k {
 

@@ -1,6 +1,6 @@
 // "Press any key to halt:" on a terminal (a pseudo-terminal as standard input): only a key
 // pressed after the prompt counts, and it is taken whole, so nothing is left for the shell.
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tools/key_script.h"
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "tools/headless_run.h"
 
 #include <gtest/gtest.h>

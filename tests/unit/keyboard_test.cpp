@@ -1,4 +1,4 @@
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "support/headless_screen.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/keycodes.h"
+#include "platform/kit/keycodes.h"
 
 #include <gtest/gtest.h>
 

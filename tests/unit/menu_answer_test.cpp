@@ -1,5 +1,5 @@
 #include "control/graphics_startup.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "system/globals.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The screen's forms: a view with its stride, the owning copy, the widened colours and the
 // files written from a view.
-#include "platform/rgb888.h"
-#include "platform/screen_copy.h"
-#include "platform/screen_files.h"
+#include "platform/kit/rgb888.h"
+#include "platform/kit/screen_copy.h"
+#include "platform/kit/screen_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The settings that take one word of a list: the first word for unset or empty, exact words
 // only, and the one line for anything else.
-#include "platform/setting_words.h"
+#include "platform/pc/setting_words.h"
 
 #include <gtest/gtest.h>
 

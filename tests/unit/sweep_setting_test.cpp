@@ -2,7 +2,7 @@
 // engine where it applies, reference leaves the per-cell sweep alone, anything else is reported
 // and graphics start-up fails.
 #include "automaton/row_engine.h"
-#include "platform/sweep_setting.h"
+#include "platform/pc/sweep_setting.h"
 #include "support/headless_screen.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "automaton/random.h"
 #include "automaton/seeding.h"
 #include "automaton/sweep.h"
-#include "platform/keyboard.h"
-#include "platform/sweep_count.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/sweep_count.h"
 #include "support/headless_screen.h"
 #include "tools/headless_run.h"
 

@@ -1,4 +1,4 @@
-#include "platform/pc_keyboard.h"
+#include "platform/kit/pc_keyboard.h"
 #include "platform/web/web_keys.h"
 
 #include <gtest/gtest.h>
