@@ -10,7 +10,12 @@
 # the cache setting), and the packages' imported targets are there for the part's folder.
 # <package list> names the list of Debian packages in scripts/packages/ that brings them.
 function(ca32k_optional_part name description package_list)
-  set(setting CA32K_WITH_${name})
+  ca32k_optional_setting(CA32K_WITH_${name} "${description}" ${package_list} ${ARGN})
+  set(CA32K_WITH_${name} ${CA32K_WITH_${name}} PARENT_SCOPE)
+endfunction()
+
+# The same for a setting of another name (CA32K_BENCHMARKS).
+function(ca32k_optional_setting setting description package_list)
   list(JOIN ARGN " and " needs)
   set(${setting} AUTO CACHE STRING "${description}: ON, OFF or AUTO (on where ${needs} are found)")
   set_property(CACHE ${setting} PROPERTY STRINGS AUTO ON OFF)

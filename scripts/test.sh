@@ -14,19 +14,16 @@ TEXT
 scripts/install-deps.sh
 jobs=$(nproc)
 
-# Both devices asked for (not AUTO): a missing library fails here instead of leaving out tests.
-devices=(-DCA32K_WITH_SDL=ON -DCA32K_WITH_TERMINAL=ON)
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCA32K_WERROR=ON \
-  "${devices[@]}" >/dev/null
+# The build trees are CMakePresets.json's. Both devices are asked for (not AUTO): a missing
+# library fails here instead of leaving out tests.
+cmake --preset test >/dev/null
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 
 # What a user builds: Release (-O3, where GCC warns of other things), with the tests, and
 # without Google Benchmark, which only the benchmarks need.
 echo "=== release build"
-cmake -S . -B build/test-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCA32K_WERROR=ON \
-  "${devices[@]}" -DCA32K_BENCHMARKS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
-  --no-warn-unused-cli >/dev/null
+cmake --preset test-release >/dev/null
 cmake --build build/test-release -j "$jobs"
 export CA32K_RELEASE_BUILD=build/test-release # web.sh takes its ca32k-render from there
 

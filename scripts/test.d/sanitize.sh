@@ -7,8 +7,7 @@ scripts/install-deps.sh
 jobs=$(nproc)
 build=build/sanitize
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCA32K_SANITIZE=ON \
-  -DCA32K_WERROR=ON -DCA32K_WITH_SDL=ON -DCA32K_WITH_TERMINAL=ON >/dev/null
+cmake --preset sanitize >/dev/null # CMakePresets.json: the test tree's settings, sanitized
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
