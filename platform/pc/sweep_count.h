@@ -1,7 +1,7 @@
-// The generation on the screen: how many sweeps the system has completed since graphics mode
-// came on. The sweep counts each one as it ends, before the key poll that follows it, so at a
-// key poll the screen holds generation sweeps_done() of its pattern's run. Devices and tools read
-// it; none counts polls for it.
+// How many sweeps the system has completed since graphics mode came on, over every pattern of
+// the run (a new pattern does not start it afresh). The sweep counts each one as it ends, before
+// the key poll that follows it. Devices and tools read it (the title's generation, a run's
+// length); none counts polls for it.
 #pragma once
 
 #include <cstdint>
