@@ -1,13 +1,12 @@
 #include "platform/web/web_device.h"
 
 #include "platform/kit/pc_keyboard.h"
-#include "platform/kit/rgb888.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/sweep_count.h"
 #include "platform/web/web_page.h"
+#include "platform/web/web_picture.h"
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 
@@ -18,24 +17,6 @@ namespace {
 // Sweeping flat out, the program gives the page its turn at least this often (one frame of a
 // 60 Hz display): to handle its events and to paint, presenting at each display refresh.
 constexpr double kFrameMs = 1000.0 / 60.0;
-
-constexpr int kColourCount = 32768;
-
-// Each 15-bit colour value as the RGBA bytes of an ImageData pixel, opaque.
-std::array<std::uint32_t, kColourCount> make_colour_table() {
-    std::array<std::uint32_t, kColourCount> table{};
-    for (int value = 0; value < kColourCount; ++value) {
-        const Rgb888 c = widen_colour(static_cast<std::uint16_t>(value));
-        table[value] =
-            c.red | (std::uint32_t{c.green} << 8) | (std::uint32_t{c.blue} << 16) | 0xFF000000u;
-    }
-    return table;
-}
-
-const std::array<std::uint32_t, kColourCount>& colour_table() {
-    static const std::array<std::uint32_t, kColourCount> table = make_colour_table();
-    return table;
-}
 
 std::uint32_t picture[kLargestWidth * kLargestHeight];
 
@@ -93,14 +74,7 @@ class WebDevice final : public Device {
         if ((presented_ && sweeps == presented_sweeps_) || page::hidden()) {
             return;
         }
-        const auto& table = colour_table();
-        std::uint32_t* out = picture;
-        for (int y = 0; y < screen_.height; ++y) {
-            const std::uint16_t* row = screen_.row(y);
-            for (int x = 0; x < screen_.width; ++x) {
-                *out++ = table[row[x] & (kColourCount - 1)];
-            }
-        }
+        widen_to_rgba(screen_, picture);
         page::present(picture, screen_.width, screen_.height, sweeps);
         presented_ = true;
         presented_sweeps_ = sweeps;
