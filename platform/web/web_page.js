@@ -137,6 +137,7 @@ var ca32kPage = (() => {
   // animation frames).
   let refreshRequest = 0;
   function refresh() {
+    if (ABORT) return; // the program failed: nothing of it runs any more
     refreshRequest = requestAnimationFrame(refresh);
     _ca32k_web_refresh();
   }
