@@ -479,6 +479,41 @@ describe("the page's own states", () => {
       },
     ));
 
+  // Flat out a sweep takes far less than a refresh; still one picture at most between two.
+  test("flat out, the canvas gets at most one picture a display refresh", TEST, () =>
+    withPage(
+      "/V1",
+      async (page) => {
+        await page.waitForFunction(() => window.refreshes >= 120, null, WAIT);
+        const { presents, doubled, sweeps } = await page.evaluate(() => ({
+          presents: window.presents,
+          doubled: window.doubled,
+          sweeps: window.ca32k.sweeps,
+        }));
+        assert.equal(doubled, 0, `${doubled} refreshes had two pictures or more`);
+        assert.ok(presents >= 30 && sweeps > 10 * presents, `${presents} pictures, ${sweeps} sweeps`);
+      },
+      {
+        rate: "max",
+        beforeLoad: () => {
+          Object.assign(window, { refreshes: 0, presents: 0, doubled: 0 });
+          let presentedAt = -1;
+          const count = () => {
+            ++window.refreshes;
+            requestAnimationFrame(count);
+          };
+          requestAnimationFrame(count);
+          const put = CanvasRenderingContext2D.prototype.putImageData;
+          CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+            ++window.presents;
+            if (presentedAt === window.refreshes) ++window.doubled;
+            presentedAt = window.refreshes;
+            return put.apply(this, args);
+          };
+        },
+      },
+    ));
+
   test("the counters cannot be written", TEST, () =>
     withPage("/V1", async (page) => {
       await waitForPresented(page, 1);
