@@ -30,3 +30,10 @@ constexpr std::uint32_t rgb888(std::uint16_t colour) {
 }
 
 } // namespace ca32k
+
+// widen_channel for each lane of a vector of unsigned integers (the compiler's vector types), for
+// pictures widened a vector of pixels at a time.
+template <class Lanes> constexpr Lanes widen_channel_lanes(Lanes v) {
+    const Lanes channel = v & 31;
+    return (channel << 3) | (channel >> 2);
+}

@@ -6,17 +6,36 @@
 #include "platform/web/console_input.h"
 #include "platform/web/web_page.h"
 
+#include <cstddef>
 #include <deque>
 #include <string>
+#include <string_view>
 
 namespace ca32k {
 
 namespace {
 
+// What was typed and not read yet, as a terminal holds it: at most this many bytes, the last
+// place kept for Enter; characters beyond are dropped.
+constexpr std::size_t kMostUnreadBytes = 4096;
+
 std::string typed_line;                 // typed since the last Enter, not yet readable
 std::deque<unsigned char> entered_text; // lines handed over with Enter, not yet read
 bool awaiting_any_key = false;
 bool any_key_pressed = false;
+
+std::size_t unread_bytes() {
+    return typed_line.size() + entered_text.size();
+}
+
+// Into the typed line and, as a terminal echoes it, onto the panel.
+void type_text(std::string_view text) {
+    if (unread_bytes() + text.size() >= kMostUnreadBytes) {
+        return;
+    }
+    typed_line += text;
+    page::write_console(std::string(text).c_str());
+}
 
 int next_byte() {
     while (entered_text.empty()) {
@@ -70,15 +89,21 @@ void console_key_pressed(const WebKeyEvent& event) {
         return;
     }
     if (event.key == "Enter") {
-        typed_line += '\n';
-        entered_text.insert(entered_text.end(), typed_line.begin(), typed_line.end());
-        typed_line.clear();
+        if (unread_bytes() < kMostUnreadBytes) {
+            typed_line += '\n';
+            page::write_console("\n");
+            entered_text.insert(entered_text.end(), typed_line.begin(), typed_line.end());
+            typed_line.clear();
+        }
     } else if (event.key == "Backspace") {
-        erase_last_character(typed_line);
+        if (!typed_line.empty()) {
+            erase_last_character(typed_line);
+            page::erase_console_character();
+        }
     } else if (event.key == "Tab") {
-        typed_line += '\t';
+        type_text("\t");
     } else if (!event.ctrl && !event.alt && web_key_character(event.key) != 0) {
-        typed_line += event.key;
+        type_text(event.key);
     }
 }
 

@@ -1,14 +1,12 @@
 #include "platform/web/web_device.h"
 
 #include "platform/kit/pc_keyboard.h"
-#include "platform/kit/rgb888.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/sweep_count.h"
 #include "platform/web/web_page.h"
+#include "platform/web/web_picture.h"
 
-#include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdint>
 
@@ -16,70 +14,51 @@ namespace ca32k {
 
 namespace {
 
-// The page gets its turn, and the canvas a new picture, at most this often: one frame of a
-// 60 Hz display.
+// Sweeping flat out, the program gives the page its turn at least this often (one frame of a
+// 60 Hz display): to handle its events and to paint, presenting at each display refresh.
 constexpr double kFrameMs = 1000.0 / 60.0;
-
-constexpr int kColourCount = 32768;
-
-// Each 15-bit colour value as the RGBA bytes of an ImageData pixel, opaque.
-std::array<std::uint32_t, kColourCount> make_colour_table() {
-    std::array<std::uint32_t, kColourCount> table{};
-    for (int value = 0; value < kColourCount; ++value) {
-        const Rgb888 c = widen_colour(static_cast<std::uint16_t>(value));
-        table[value] =
-            c.red | (std::uint32_t{c.green} << 8) | (std::uint32_t{c.blue} << 16) | 0xFF000000u;
-    }
-    return table;
-}
-
-const std::array<std::uint32_t, kColourCount>& colour_table() {
-    static const std::array<std::uint32_t, kColourCount> table = make_colour_table();
-    return table;
-}
 
 std::uint32_t picture[kLargestWidth * kLargestHeight];
 
+class WebDevice;
+WebDevice* open_device = nullptr;
+
 class WebDevice final : public Device {
   public:
-    explicit WebDevice(const FrameView& screen) : screen_(screen), last_turn_ms_(page::now_ms()) {}
-    ~WebDevice() override { page::show_console(); }
+    explicit WebDevice(const FrameView& screen) : screen_(screen), last_turn_ms_(page::now_ms()) {
+        open_device = this;
+    }
+    ~WebDevice() override {
+        open_device = nullptr;
+        page::show_console();
+    }
 
     void poll() override {
         const double now = page::now_ms();
         if (now - last_turn_ms_ < kFrameMs) {
-            unshown_ = true;
             return;
         }
         last_turn_ms_ = now;
-        present_if_seen();
         page::record_sweeps(sweeps_done());
-        page::yield(); // key presses arrive in here
+        page::yield(); // key presses and display refreshes arrive in here
     }
 
-    // The page has its turn all the while: it sleeps until a key press or the time is up.
+    // The page has its turn all the while: it sleeps until a key press or the time is up, and
+    // presents at the display refreshes that come meanwhile.
     void wait_until(DeviceClock::time_point deadline) override {
         for (;;) {
             if (keyboard_waiting() > 0 || keyboard_paused()) {
                 return;
-            }
-            const double now = page::now_ms();
-            if (unshown_ && now - last_turn_ms_ >= kFrameMs) {
-                last_turn_ms_ = now;
-                present_if_seen();
             }
             page::record_sweeps(sweeps_done());
             if (deadline == DeviceClock::time_point::max()) {
                 page::wait_for_input();
                 continue;
             }
-            double wait_ms =
+            const double wait_ms =
                 std::chrono::duration<double, std::milli>(deadline - DeviceClock::now()).count();
             if (wait_ms <= 0) {
                 return;
-            }
-            if (unshown_) {
-                wait_ms = std::min(wait_ms, kFrameMs - (now - last_turn_ms_));
             }
             page::wait_for_input(wait_ms);
         }
@@ -87,27 +66,26 @@ class WebDevice final : public Device {
 
     bool close_requested() const override { return false; }
 
-  private:
-    // A hidden page is not drawn on; the automaton goes on all the same.
-    void present_if_seen() {
-        unshown_ = false;
-        if (page::hidden()) {
+    // At a display refresh, which comes only while the program waits at a key poll: the screen
+    // is presented if it holds a generation not presented yet. A hidden page is not drawn on;
+    // the automaton goes on all the same.
+    void refresh() {
+        const std::uint64_t sweeps = sweeps_done();
+        if ((presented_ && sweeps == presented_sweeps_) || page::hidden()) {
             return;
         }
-        const auto& table = colour_table();
-        std::uint32_t* out = picture;
-        for (int y = 0; y < screen_.height; ++y) {
-            const std::uint16_t* row = screen_.row(y);
-            for (int x = 0; x < screen_.width; ++x) {
-                *out++ = table[row[x] & (kColourCount - 1)];
-            }
-        }
-        page::present(picture, screen_.width, screen_.height, sweeps_done());
+        widen_to_rgba(screen_, picture);
+        page::present(picture, screen_.width, screen_.height, sweeps);
+        presented_ = true;
+        presented_sweeps_ = sweeps;
     }
 
+  private:
     const FrameView screen_;
     double last_turn_ms_;
-    bool unshown_ = false; // the screen holds a generation not presented
+    // At a key poll the sweeps completed tell the generation on the screen.
+    bool presented_ = false;
+    std::uint64_t presented_sweeps_ = 0;
 };
 
 } // namespace
@@ -119,6 +97,12 @@ std::unique_ptr<Device> open_web_device(const FrameView& screen, int& error) {
     }
     error = grOk;
     return std::make_unique<WebDevice>(screen);
+}
+
+void web_device_refresh() {
+    if (open_device != nullptr) {
+        open_device->refresh();
+    }
 }
 
 void web_device_key_pressed(const WebKeyEvent& event) {

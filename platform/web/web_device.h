@@ -1,5 +1,6 @@
 // The browser device: the screen is a canvas on the web page, keystrokes come from the page's
-// key presses, and the program gives the page its turn at key polls, once a display frame.
+// key presses, and the program gives the page its turn at key polls, at least once a display
+// frame; the canvas gets a new picture at display refreshes, which come while the page has it.
 #pragma once
 
 #include "platform/pc/device.h"
@@ -14,5 +15,9 @@ std::unique_ptr<Device> open_web_device(const FrameView& screen, int& error);
 // A key press on the page while the canvas shows: Pause holds the program, every other press
 // becomes the PC's keystroke in the keyboard buffer (or nothing, where the PC had none).
 void web_device_key_pressed(const WebKeyEvent& event);
+
+// A display refresh of the page (the browser is about to paint), while the program waits at a
+// key poll: the canvas shows the screen if it holds a generation not shown yet.
+void web_device_refresh();
 
 } // namespace ca32k

@@ -1,4 +1,5 @@
-// The page's key presses enter the program here, while it waits for the page.
+// The page's key presses and display refreshes enter the program here, while it waits for the
+// page.
 #include "platform/pc/device.h"
 #include "platform/web/console_input.h"
 #include "platform/web/web_device.h"
@@ -32,4 +33,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ca32k_web_key(const char* code, const char*
     } else {
         ca32k::console_key_pressed(event);
     }
+}
+
+// Called by the page at each display refresh while the canvas shows.
+extern "C" EMSCRIPTEN_KEEPALIVE void ca32k_web_refresh() {
+    ca32k::web_device_refresh();
 }

@@ -5,6 +5,7 @@
 // The bodies only call into ca32kPage, defined by web_page.js in the same script (JavaScript
 // operators would not survive clang-format).
 EM_JS(void, ca32k_page_write_console, (const char* text), { ca32kPage.write(UTF8ToString(text)); });
+EM_JS(void, ca32k_page_erase_console_character, (), { ca32kPage.eraseLastCharacter(); });
 EM_JS(int, ca32k_page_show_screen, (int width, int height),
       { return ca32kPage.showScreen(width, height) ? 1 : 0; });
 EM_JS(void, ca32k_page_show_console, (), { ca32kPage.showConsole(); });
@@ -24,6 +25,10 @@ namespace ca32k::page {
 
 void write_console(const char* text) {
     ca32k_page_write_console(text);
+}
+
+void erase_console_character() {
+    ca32k_page_erase_console_character();
 }
 
 bool show_screen(int width, int height) {

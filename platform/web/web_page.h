@@ -9,6 +9,8 @@ namespace ca32k::page {
 
 // The console panel: text is added as it comes (UTF-8). Graphics mode clears it (show_screen).
 void write_console(const char* text);
+// Takes the panel's last character away (Backspace's echo).
+void erase_console_character();
 
 // Graphics mode: the panel goes and a canvas of this size takes its place. False when the page
 // cannot draw on a canvas.

@@ -4,7 +4,27 @@
 // The command line comes from the URL: ?args=/V2 /R5 splits on spaces into main's arguments.
 // ?rate= is the pace, as CA32K_RATE is for the desktop program.
 const ca32kQuery = new URLSearchParams(window.location.search);
-Module["arguments"] = (ca32kQuery.get("args") || "").split(" ").filter((argument) => argument !== "");
+// A command line longer than this, or with more arguments, is refused and the program is not
+// started: main's arguments go on the program's stack, which a long one would overrun.
+const ca32kMostArgumentCharacters = 65536;
+const ca32kMostArguments = 4096;
+const ca32kRefusal = (() => {
+  const text = ca32kQuery.get("args") || "";
+  const args = text.split(" ").filter((argument) => argument !== "");
+  if (args.length > ca32kMostArguments) {
+    return `?args= has ${args.length} arguments, more than ${ca32kMostArguments}`;
+  }
+  if (text.length > ca32kMostArgumentCharacters) {
+    return `?args= is ${text.length} characters long, more than ${ca32kMostArgumentCharacters}`;
+  }
+  Module["arguments"] = args;
+  return null;
+})();
+if (ca32kRefusal !== null) {
+  Module["noInitialRun"] = true;
+  document.getElementById("console").textContent =
+    "ca32k: " + ca32kRefusal + "; the program was not started.";
+}
 // Lines on standard error (a bad ?rate=) show in the panel too.
 Module["printErr"] = (text) => {
   console.error(text);
@@ -76,12 +96,29 @@ var ca32kPage = (() => {
     (event.getModifierState("AltGraph") ? 16 : 0) |
     (event.repeat ? 32 : 0);
 
+  // No key's code or key value is anywhere near this long; a press with a longer one is none.
+  const mostKeyText = 64;
+
+  // The press goes into the program straight away (it waits at a key poll or for input
+  // meanwhile), its two texts on the program's stack for the call only. (ccall would leave
+  // them there until the program goes on: many presses in one task would overrun the stack.)
+  function deliverKey(event) {
+    if (event.code.length > mostKeyText || event.key.length > mostKeyText) return;
+    const stack = stackSave();
+    try {
+      const code = allocateUTF8OnStack(event.code);
+      const key = allocateUTF8OnStack(event.key);
+      _ca32k_web_key(code, key, pressFlags(event));
+    } finally {
+      stackRestore(stack);
+    }
+  }
+
   window.addEventListener("keydown", (event) => {
     if (event.code === "F11" || event.code === "F12") return; // the browser's own
     if (!running) return;
     event.preventDefault();
-    const args = [event.code, event.key, pressFlags(event)];
-    ccall("ca32k_web_key", null, ["string", "string", "number"], args);
+    deliverKey(event);
     if (inputWaiter) {
       const wake = inputWaiter;
       inputWaiter = null;
@@ -91,12 +128,29 @@ var ca32kPage = (() => {
   });
 
   Module["onRuntimeInitialized"] = () => {
-    running = true;
+    running = ca32kRefusal === null;
   };
+
+  // While the canvas shows, the program is offered each display refresh to present at (it
+  // waits at a key poll whenever the page runs): at most one picture a refresh, drawn just
+  // before the browser paints, and none while the page is hidden (browsers then hold back
+  // animation frames).
+  let refreshRequest = 0;
+  function refresh() {
+    if (ABORT) return; // the program failed: nothing of it runs any more
+    refreshRequest = requestAnimationFrame(refresh);
+    _ca32k_web_refresh();
+  }
 
   return {
     write(text) {
       panel.textContent += text;
+    },
+    // Takes the panel's last character (one code point) away, as Backspace does on a terminal.
+    eraseLastCharacter() {
+      const characters = Array.from(panel.textContent);
+      characters.pop();
+      panel.textContent = characters.join("");
     },
     showScreen(width, height) {
       canvas.width = width;
@@ -108,9 +162,11 @@ var ca32kPage = (() => {
       panel.hidden = true;
       canvas.hidden = false;
       fitCanvas();
+      refreshRequest = requestAnimationFrame(refresh);
       return true;
     },
     showConsole() {
+      cancelAnimationFrame(refreshRequest);
       canvas.hidden = true;
       context = null;
       imageData = null;
@@ -160,6 +216,7 @@ var ca32kPage = (() => {
     },
     showEnd(code) {
       running = false;
+      cancelAnimationFrame(refreshRequest);
       panel.classList.remove("waiting");
       const text = panel.textContent;
       const separator = text === "" || text.endsWith("\n") ? "" : "\n";

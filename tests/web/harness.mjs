@@ -27,7 +27,8 @@ export async function startServer() {
   for (const name of fs.readdirSync(pageDir)) {
     files.set("/" + name, fs.readFileSync(path.join(pageDir, name)));
   }
-  const server = http.createServer((request, response) => {
+  // Command lines in the URL as long as browsers take them (2 MB), not only the usual 16 KB.
+  const server = http.createServer({ maxHeaderSize: 4 << 20 }, (request, response) => {
     const pathname = new URL(request.url, "http://localhost").pathname;
     const name = pathname === "/" ? "/index.html" : pathname;
     const body = files.get(name);

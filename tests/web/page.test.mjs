@@ -89,10 +89,46 @@ function litFraction(screen) {
   return lit / (screen.width * screen.height);
 }
 
+// Keys pressed one by one; a character that the US layout has no key for as the browser
+// reports it from another layout, with no code.
 async function typeAnswer(page, keys) {
   for (const key of keys) {
-    await page.keyboard.press(key);
+    if (/^[^\x00-\x7f]+$/u.test(key)) {
+      await pressAtOnce(page, 1, { code: "", key });
+    } else {
+      await page.keyboard.press(key);
+    }
   }
+}
+
+// What a terminal shows of these keys typed: each character as it is typed, Enter as a line
+// end, Backspace erasing a character of the line being typed.
+function echoOf(keys) {
+  let shown = "";
+  let line = [];
+  for (const key of keys) {
+    if (key === "Enter") {
+      shown += line.join("") + "\n";
+      line = [];
+    } else if (key === "Backspace") {
+      line.pop();
+    } else {
+      line.push(key === "Space" ? " " : key === "Tab" ? "\t" : key);
+    }
+  }
+  return shown + line.join("");
+}
+
+// Synthetic key presses, all in one JavaScript task.
+function pressAtOnce(page, count, init) {
+  return page.evaluate(
+    ({ count, init }) => {
+      for (let i = 0; i < count; ++i) {
+        window.dispatchEvent(new KeyboardEvent("keydown", init));
+      }
+    },
+    { count, init },
+  );
 }
 
 describe("the mode menu", () => {
@@ -132,11 +168,44 @@ describe("the mode menu", () => {
           const screen = await readScreen(page);
           assert.deepEqual([screen.width, screen.height], size);
         } else {
-          await waitForConsole(page, MENU + "\n" + ended(exit));
+          await waitForConsole(page, MENU + echoOf(keys) + ended(exit));
           assert.deepEqual(await canvasShown(page), { canvas: false, panel: true });
         }
       }));
   }
+
+  test("echoes what is typed, and Backspace erases it up to the line's start", TEST, () =>
+    withPage(undefined, async (page) => {
+      await waitForConsole(page, MENU);
+      const steps = [
+        [["4", "2"], MENU + "42"],
+        [["Backspace"], MENU + "4"],
+        [["Backspace", "Backspace", "Backspace"], MENU], // the prompt stays
+        [["Tab", "é", "😀"], MENU + "\té😀"],
+        [["Backspace"], MENU + "\té"],
+        [["Backspace", "Backspace", "Enter"], MENU + "\n"],
+        [["Backspace", "Space", "3"], MENU + "\n 3"], // the line entered stays
+      ];
+      for (const [keys, shown] of steps) {
+        await typeAnswer(page, keys);
+        await waitForConsole(page, shown);
+      }
+      await typeAnswer(page, ["Enter"]);
+      await waitForPresented(page, 1);
+      const screen = await readScreen(page);
+      assert.deepEqual([screen.width, screen.height], [800, 600]);
+    }));
+
+  // The line holds 4095 characters, as a terminal's; the rest are dropped, never echoed, and
+  // Enter still ends the line.
+  test("200,000 key presses in one task: the line takes what fits, Enter still ends it", TEST, () =>
+    withPage(undefined, async (page) => {
+      await waitForConsole(page, MENU);
+      await pressAtOnce(page, 200000, { code: "Digit1", key: "1" });
+      await waitForConsole(page, MENU + "1".repeat(4095));
+      await page.keyboard.press("Enter");
+      await waitForConsole(page, MENU + "1".repeat(4095) + "\n" + ended(255));
+    }));
 });
 
 describe("the command line from the URL", () => {
@@ -146,6 +215,44 @@ describe("the command line from the URL", () => {
         await waitForConsole(page, ended(255));
       }));
   }
+
+  // The query written out (a "+" is a space), for command lines too long to escape.
+  const refused = [
+    { name: "440,000 one-letter arguments", query: "a+".repeat(440000), count: 440000 },
+    { name: "4,097 arguments", query: "/V1+" + "a+".repeat(4096), count: 4097 },
+    { name: "one argument of 65,537 characters", query: "/V1" + "a".repeat(65534), length: 65537 },
+  ];
+  for (const { name, query, count, length } of refused) {
+    test(`?args= of ${name} is refused with a message, the program not started`, TEST, async () => {
+      const page = await openPage(browser, server.url + "?args=" + query);
+      try {
+        const reason =
+          count !== undefined
+            ? `has ${count} arguments, more than 4096`
+            : `is ${length} characters long, more than 65536`;
+        const message = `ca32k: ?args= ${reason}; the program was not started.`;
+        await waitForConsole(page, message);
+        await page.keyboard.press("k");
+        await page.keyboard.press("Escape");
+        assert.equal(await consoleText(page), message);
+        assert.deepEqual(await canvasShown(page), { canvas: false, panel: true });
+        assert.deepEqual(page.pageErrors.map(String), []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test("?args= of 4,096 arguments and 65,536 characters runs, its /V1 /R7 taken", TEST, () => {
+    const args = ["/V1", "/R7", ...Array(4093).fill("a"), "b".repeat(57342)];
+    assert.equal(args.length, 4096);
+    assert.equal(args.join(" ").length, 65536);
+    return withPage(args.join(" "), async (page) => {
+      await waitForPresented(page, 1);
+      const screen = await readScreen(page);
+      assert.deepEqual(screen.rgba, renderedScreen(["--mode", "1", "--seed", "7"], screen.sweeps));
+    });
+  });
 });
 
 describe("keys on the canvas", () => {
@@ -170,6 +277,18 @@ describe("keys on the canvas", () => {
       await page.keyboard.press("Escape");
       await waitForConsole(page, ended(0));
       assert.deepEqual(await canvasShown(page), { canvas: false, panel: true });
+    }));
+
+  // The keyboard buffer takes 15 and drops the rest, as the PC's does.
+  test("200,000 key presses in one task, and one with a 2 MB key value, leave it running", TEST, () =>
+    withPage("/V1", async (page) => {
+      await waitForPresented(page, 1);
+      await pressAtOnce(page, 200000, { code: "KeyX", key: "x" });
+      await pressAtOnce(page, 1, { code: "KeyX", key: "x".repeat(2 << 20) });
+      const { sweeps } = await page.evaluate(() => window.ca32k);
+      await waitForPresented(page, sweeps + 30);
+      await page.keyboard.press("Escape");
+      await waitForConsole(page, ended(0));
     }));
 
   test("F11 and F12 stay the browser's; other keys are the program's", TEST, () =>
@@ -212,24 +331,23 @@ describe("the canvas shows the system's own pixels", () => {
       withPage(args, async (page) => {
         await waitForPresented(page, 20);
         const screen = await readScreen(page);
-        const dir = fs.mkdtempSync(path.join(os.tmpdir(), "ca32k-web-"));
-        try {
-          const raw = path.join(dir, "screen.raw");
-          const result = spawnSync(renderTool, [
-            ...render,
-            "--generations",
-            String(screen.sweeps),
-            "--raw",
-            raw,
-          ]);
-          assert.equal(result.status, 0, String(result.stderr));
-          assert.deepEqual(widen(fs.readFileSync(raw)), screen.rgba);
-        } finally {
-          fs.rmSync(dir, { recursive: true, force: true });
-        }
+        assert.deepEqual(renderedScreen(render, screen.sweeps), screen.rgba);
       }));
   }
 });
+
+// ca32k-render's screen after that many sweeps, as the canvas's RGBA bytes should hold it.
+function renderedScreen(render, sweeps) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "ca32k-web-"));
+  try {
+    const raw = path.join(dir, "screen.raw");
+    const result = spawnSync(renderTool, [...render, "--generations", String(sweeps), "--raw", raw]);
+    assert.equal(result.status, 0, String(result.stderr));
+    return widen(fs.readFileSync(raw));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
 
 // 16-bit little-endian colour values as opaque RGBA bytes, each 5-bit channel widened to 8.
 function widen(raw) {
@@ -357,6 +475,41 @@ describe("the page's own states", () => {
       {
         beforeLoad: () => {
           HTMLCanvasElement.prototype.getContext = () => null;
+        },
+      },
+    ));
+
+  // Flat out a sweep takes far less than a refresh; still one picture at most between two.
+  test("flat out, the canvas gets at most one picture a display refresh", TEST, () =>
+    withPage(
+      "/V1",
+      async (page) => {
+        await page.waitForFunction(() => window.refreshes >= 120, null, WAIT);
+        const { presents, doubled, sweeps } = await page.evaluate(() => ({
+          presents: window.presents,
+          doubled: window.doubled,
+          sweeps: window.ca32k.sweeps,
+        }));
+        assert.equal(doubled, 0, `${doubled} refreshes had two pictures or more`);
+        assert.ok(presents >= 30 && sweeps > 10 * presents, `${presents} pictures, ${sweeps} sweeps`);
+      },
+      {
+        rate: "max",
+        beforeLoad: () => {
+          Object.assign(window, { refreshes: 0, presents: 0, doubled: 0 });
+          let presentedAt = -1;
+          const count = () => {
+            ++window.refreshes;
+            requestAnimationFrame(count);
+          };
+          requestAnimationFrame(count);
+          const put = CanvasRenderingContext2D.prototype.putImageData;
+          CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+            ++window.presents;
+            if (presentedAt === window.refreshes) ++window.doubled;
+            presentedAt = window.refreshes;
+            return put.apply(this, args);
+          };
         },
       },
     ));

@@ -1,0 +1,15 @@
+// The screen as the canvas takes it: RGBA bytes, each channel widened as every picture of the
+// screen has it (platform/kit/rgb888.h), opaque.
+#pragma once
+
+#include "platform/pc/frame_view.h"
+
+#include <cstdint>
+
+namespace ca32k {
+
+// Writes screen.width x screen.height pixels to `rgba`, row by row without gaps: red in the
+// lowest byte of each value, alpha (255) in the highest.
+void widen_to_rgba(const FrameView& screen, std::uint32_t* rgba);
+
+} // namespace ca32k
