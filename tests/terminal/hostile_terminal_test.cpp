@@ -1,0 +1,123 @@
+// The program in a terminal that behaves as no good terminal does, or is reached oddly: sizes
+// beyond any screen in its answers or in the kernel's window size, answers a byte at a time or
+// long after the keys, the program's standard streams closed. Whatever it does, the program
+// draws, takes its keys, ends when told, and gives the terminal back as it found it, with no
+// answer left for the shell to read.
+#include "fake_terminal.h"
+
+#include "support/read_file.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ca32k::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The queries the program sends as its picture starts, and what a terminal answers.
+const std::string kKittyGraphicsQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+const std::string kCellSizeQuery = "\x1b[16t";
+const std::string kAttributesQuery = "\x1b[c";
+const std::string kKittyGraphicsOk = "\x1b_Gi=31;OK\x1b\\";
+const std::string kAttributes = "\x1b[?62;22c";
+const std::string kCell8x17 = "\x1b[6;17;8t";
+
+const std::string kHalfBlock = "\u2580";
+const std::string kKittyImage = "\x1b_Ga=T";
+const std::string kLeave = "\x1b[?1049l";
+const std::string kEsc = "\x1b";
+constexpr int kScreenshots = 5;
+
+TerminalAnswer answer(const std::string& query, const std::string& reply, int delay_ms = 0,
+                      int byte_gap_ms = 0) {
+    return {query, reply, milliseconds(delay_ms), milliseconds(byte_gap_ms)};
+}
+
+class HostileTerminal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ca32k-hostile-terminal-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+    }
+
+    void TearDown() override {
+        terminal_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+
+    void start(const std::vector<TerminalAnswer>& answers, const std::string& graphics = "auto",
+               FakeTerminalSize size = {}, const std::vector<int>& closed_streams = {},
+               const std::string& mode = "/V1") {
+        ChildOptions options;
+        options.command = {CA32K_BINARY, mode};
+        options.set_env = {{"CA32K_DEVICE", "terminal"},
+                           {"CA32K_COLORS", "truecolor"},
+                           {"CA32K_GRAPHICS", graphics},
+                           {"TERM", "xterm-256color"}};
+        options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "CA32K_RATE", "XSCREENSAVER_WINDOW"};
+        options.directory = directory_;
+        options.closed_streams = closed_streams;
+        terminal_ = std::make_unique<FakeTerminal>(options, answers, size);
+    }
+
+    // The program ends by itself with 0 (after the Esc the test typed), and the terminal is as
+    // it was: text modes, the normal screen, and no answer left unread.
+    void expect_ended_and_given_back(const std::string& what) {
+        const std::optional<int> code = terminal_->program().wait_for_exit(milliseconds(15000));
+        EXPECT_EQ(code, 0) << what << " ended by signal " << terminal_->program().end_signal();
+        EXPECT_TRUE(cooked(terminal_->modes())) << what << ": the terminal's modes are not back";
+        EXPECT_NE(terminal_->output().find(kLeave), std::string::npos)
+            << what << ": the normal screen is not back";
+        EXPECT_EQ(terminal_->unread_input(), "") << what << ": left for the shell to read";
+    }
+
+    // What the program wrote after it gave the terminal back.
+    std::string after_leaving() const {
+        const std::string all = terminal_->output();
+        const std::size_t at = all.rfind(kLeave);
+        return at == std::string::npos ? "" : all.substr(at + kLeave.size());
+    }
+
+    std::string directory_;
+    std::unique_ptr<FakeTerminal> terminal_;
+};
+
+// With standard input, output or error closed (as `<&-`, `>&-`, `2>&-`), the terminal the
+// program opens must not take their place: the picture is drawn, F12 saves the screen without
+// the program taking the file for its terminal, and the terminal is given back.
+TEST_F(HostileTerminal, ClosedStandardStreamsAreNeverTheTerminal) {
+    const std::vector<std::vector<int>> cases = {{0}, {1}, {2}, {0, 1, 2}};
+    for (const std::vector<int>& closed : cases) {
+        std::string name = "closed:";
+        for (const int stream : closed) {
+            name += " " + std::to_string(stream);
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+            std::filesystem::remove(entry.path()); // the last case's screenshots
+        }
+        start({answer(kAttributesQuery, kAttributes)}, "blocks", {}, closed, "/V3");
+        EXPECT_TRUE(terminal_->wait_for_output(kHalfBlock)) << name << ": no picture";
+        // Each screenshot takes a while at 800x600, while the picture goes on being drawn.
+        for (int shot = 1; shot <= kScreenshots; ++shot) {
+            const std::string saved = directory_ + "/ca32k-000" + std::to_string(shot) + ".png";
+            terminal_->type("\x1b[24~"); // F12
+            EXPECT_TRUE(wait_until([&] { return read_file(saved).size() > 100; }))
+                << name << ": no " << saved;
+        }
+        // Still reading the terminal: it takes a kitty keyboard answer and turns the protocol on.
+        terminal_->type("\x1b[?1u");
+        EXPECT_TRUE(terminal_->wait_for_output("\x1b[>1u")) << name << ": no longer reading";
+        terminal_->type("\x1b[27u"); // Esc, as the kitty protocol sends it
+        expect_ended_and_given_back(name);
+    }
+}
+
+} // namespace
+} // namespace ca32k::testing
