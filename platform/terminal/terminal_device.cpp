@@ -57,6 +57,10 @@ class TerminalDevice final : public ThreadedDevice {
         thread_.stop();
         leave_terminal_session();
         close(fd_);
+        if (!thread_.notice().empty()) {
+            deferred_messages_.insert(0, std::string(program_invocation_short_name) + ": " +
+                                             thread_.notice() + "\n");
+        }
         if (!deferred_messages_.empty()) {
             std::fputs(deferred_messages_.c_str(), stderr);
             std::fflush(stderr);

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/ioctl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -30,8 +29,6 @@ constexpr auto kGraphicsAnswerWait = milliseconds(1000);
 constexpr CellSize kAssumedCell{8, 16};
 constexpr auto kReplyWait = milliseconds(100);
 constexpr auto kReplyStillLikely = milliseconds(2000);
-constexpr int kDefaultColumns = 80;
-constexpr int kDefaultRows = 24;
 constexpr std::size_t kReadChunk = 256;
 // A flood of input is read in rounds, with the picture drawn between them.
 constexpr int kMostReadsPerRound = 16;
@@ -204,38 +201,39 @@ void TerminalThread::handle_events() {
 }
 
 void TerminalThread::fit() {
-    winsize size{};
-    int columns = kDefaultColumns;
-    int rows = kDefaultRows;
-    if (ioctl(picture_.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        columns = size.ws_col;
-        rows = size.ws_row;
-    }
-    layout_ = fit_frame(columns, rows, picture_.width, picture_.height);
+    const TerminalSize size = read_terminal_size(picture_.fd).value_or(TerminalSize{});
+    layout_ = fit_frame(size.columns, size.rows, picture_.width, picture_.height);
     if (images_) {
-        cell_ = cell_size(graphics_answers_, columns, rows, size.ws_xpixel, size.ws_ypixel);
+        std::string doubt;
+        cell_ = cell_size(graphics_answers_, size, doubt);
         if (cell_.width <= 0 || cell_.height <= 0) {
             cell_ = kAssumedCell;
         }
         // Sixel images that reach the last row make some terminals scroll.
         const bool sixel = images_->graphics() == Graphics::sixel;
-        image_layout_ = fit_image(columns, rows, cell_.width, cell_.height, picture_.width,
-                                  picture_.height, sixel ? 1 : 0, sixel);
+        image_layout_ = fit_image(size.columns, size.rows, cell_.width, cell_.height,
+                                  picture_.width, picture_.height, sixel ? 1 : 0, sixel);
     }
 }
 
-// Once the terminal has answered (or the wait has run out): half blocks or images.
+// Once the terminal has answered (or the wait has run out): half blocks or images. A size the
+// terminal tells that cannot be true is left aside, and said once the picture is gone.
 void TerminalThread::settle_graphics(Clock::time_point now) {
     if (!attributes_answered_ && now - opened_ < kGraphicsAnswerWait) {
         return;
     }
     graphics_settled_ = true;
     needs_present_ = true; // a screen held back meanwhile
-    winsize size{};
-    const bool known = ioctl(picture_.fd, TIOCGWINSZ, &size) == 0;
-    const CellSize cell = cell_size(graphics_answers_, known ? size.ws_col : 0,
-                                    known ? size.ws_row : 0, size.ws_xpixel, size.ws_ypixel);
+    const std::optional<TerminalSize> size = read_terminal_size(picture_.fd);
+    std::string doubt;
+    const CellSize cell = size ? cell_size(graphics_answers_, *size, doubt) : CellSize{};
     const Graphics graphics = choose_graphics(picture_.graphics, graphics_answers_, cell);
+    if (!doubt.empty()) {
+        notice_ = doubt + (graphics == Graphics::blocks
+                               ? ": the picture is drawn in half blocks"
+                               : ": cells of " + std::to_string(kAssumedCell.width) + "x" +
+                                     std::to_string(kAssumedCell.height) + " pixels are assumed");
+    }
     if (graphics == Graphics::blocks) {
         return;
     }

@@ -14,6 +14,7 @@
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_handover.h"
+#include "platform/terminal/terminal_size.h"
 #include "platform/terminal/terminal_writer.h"
 
 #include <chrono>
@@ -48,6 +49,10 @@ class TerminalThread {
     // terminal then. Never throws; on the thread itself (the process ending from there) it lets
     // the thread go.
     void stop();
+
+    // Once the thread has ended: a line for the user about how the picture was drawn (a size
+    // the terminal told that could not be true), or empty.
+    const std::string& notice() const { return notice_; }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -90,6 +95,7 @@ class TerminalThread {
     bool needs_present_ = false;
     std::vector<std::uint32_t> pixels_;
     std::string frame_;
+    std::string notice_;
 };
 
 } // namespace ca32k

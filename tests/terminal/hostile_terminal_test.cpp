@@ -89,6 +89,58 @@ class HostileTerminal : public ::testing::Test {
     std::unique_ptr<FakeTerminal> terminal_;
 };
 
+// A terminal that speaks the kitty graphics protocol but claims cells, or a text area, larger
+// than any screen: half blocks (or, with kitty asked for, an image in cells of an assumed size),
+// with one line after the picture saying why; never an image beyond what a screen can show,
+// nor an allocation that fails.
+TEST_F(HostileTerminal, SizesBeyondAnyScreenAreRefusedAndSaidSo) {
+    struct Case {
+        const char* name;
+        std::string cell_answer; // empty: none
+        FakeTerminalSize size;
+        std::string graphics = "auto";
+    };
+    const std::string huge_cell = "\x1b[6;16777215;16777215t";
+    const Case cases[] = {
+        {"cells of 16777215 pixels, 80x24", huge_cell, {80, 24, 0, 0}},
+        {"cells of 16777215 pixels, 250x60", huge_cell, {250, 60, 0, 0}},
+        {"cells of 200x400 pixels, 250x60", "\x1b[6;400;200t", {250, 60, 0, 0}},
+        {"the kernel's 65535x65535 pixels, 80x24", "", {80, 24, 65535, 65535}},
+        {"kitty asked for, cells of 16777215 pixels", huge_cell, {80, 24, 0, 0}, "kitty"},
+    };
+    for (const Case& c : cases) {
+        std::vector<TerminalAnswer> answers = {answer(kKittyGraphicsQuery, kKittyGraphicsOk)};
+        if (!c.cell_answer.empty()) {
+            answers.push_back(answer(kCellSizeQuery, c.cell_answer));
+        }
+        answers.push_back(answer(kAttributesQuery, kAttributes));
+        start(answers, c.graphics, c.size);
+        const bool image = c.graphics == "kitty";
+        EXPECT_TRUE(terminal_->wait_for_output(image ? kKittyImage : kHalfBlock))
+            << c.name << ": no picture";
+        terminal_->type(kEsc);
+        expect_ended_and_given_back(c.name);
+        if (!image) {
+            EXPECT_EQ(terminal_->output().find(kKittyImage), std::string::npos) << c.name;
+        }
+        const std::string said = after_leaving();
+        EXPECT_NE(said.find("ca32k: the terminal's "), std::string::npos) << c.name << ": " << said;
+        EXPECT_NE(said.find(image ? ": cells of 8x16 pixels are assumed\r\n"
+                                  : " is drawn in half blocks\r\n"),
+                  std::string::npos)
+            << c.name << ": " << said;
+    }
+}
+
+// Half blocks in a terminal of 65535x65535 cells: the picture is drawn in as much of it as a
+// screen can have.
+TEST_F(HostileTerminal, HalfBlocksInATerminalOfTheMostCells) {
+    start({answer(kAttributesQuery, kAttributes)}, "blocks", {65535, 65535, 0, 0});
+    EXPECT_TRUE(terminal_->wait_for_output(kHalfBlock)) << "no half blocks";
+    terminal_->type(kEsc);
+    expect_ended_and_given_back("65535x65535 cells");
+}
+
 // With standard input, output or error closed (as `<&-`, `>&-`, `2>&-`), the terminal the
 // program opens must not take their place: the picture is drawn, F12 saves the screen without
 // the program taking the file for its terminal, and the terminal is given back.
