@@ -62,6 +62,7 @@ class TerminalThread {
     void read_input(Clock::time_point now);
     void expire_escape(Clock::time_point now);
     void handle_events();
+    Clock::time_point answers_due_until() const;
     Clock::duration escape_wait() const;
     void settle_graphics(Clock::time_point now);
     void fit();

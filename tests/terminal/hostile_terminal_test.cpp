@@ -141,6 +141,44 @@ TEST_F(HostileTerminal, HalfBlocksInATerminalOfTheMostCells) {
     expect_ended_and_given_back("65535x65535 cells");
 }
 
+// The answers a byte at a time, 50 ms apart: none of their bytes is a key (their first Esc
+// would end the program), and the picture is the image they ask for.
+TEST_F(HostileTerminal, AnswersComingAByteAtATimeAreNeverKeys) {
+    start({answer(kKittyGraphicsQuery, kKittyGraphicsOk, 0, 50),
+           answer(kCellSizeQuery, kCell8x17, 0, 50), answer(kAttributesQuery, kAttributes, 0, 50)});
+    EXPECT_TRUE(terminal_->wait_for_output(kKittyImage)) << "no image";
+    EXPECT_TRUE(terminal_->program().running()) << "a byte of the answers was taken as a key";
+    terminal_->type(kEsc);
+    expect_ended_and_given_back("answers a byte at a time");
+}
+
+// Esc pressed while the answers are still on their way: the program ends, and takes them in
+// before it gives the terminal back, so that none is left as the shell's input.
+TEST_F(HostileTerminal, AnswersStillDueAtEscAreTakenBeforeTheEnd) {
+    struct Case {
+        const char* name;
+        std::string graphics;
+        std::vector<TerminalAnswer> answers;
+    };
+    const Case cases[] = {
+        {"late device attributes", "blocks", {answer(kAttributesQuery, kAttributes, 600)}},
+        {"every answer late",
+         "auto",
+         {answer(kKittyGraphicsQuery, kKittyGraphicsOk, 600), answer(kCellSizeQuery, kCell8x17),
+          answer(kAttributesQuery, kAttributes)}},
+        {"answers a byte at a time",
+         "auto",
+         {answer(kKittyGraphicsQuery, kKittyGraphicsOk, 100, 50),
+          answer(kCellSizeQuery, kCell8x17, 0, 50), answer(kAttributesQuery, kAttributes, 0, 50)}},
+    };
+    for (const Case& c : cases) {
+        start(c.answers, c.graphics);
+        ASSERT_TRUE(terminal_->wait_for_output(kAttributesQuery)) << c.name;
+        terminal_->type(kEsc);
+        expect_ended_and_given_back(c.name);
+    }
+}
+
 // With standard input, output or error closed (as `<&-`, `>&-`, `2>&-`), the terminal the
 // program opens must not take their place: the picture is drawn, F12 saves the screen without
 // the program taking the file for its terminal, and the terminal is given back.
