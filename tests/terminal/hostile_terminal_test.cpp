@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,11 +69,13 @@ class HostileTerminal : public ::testing::Test {
         terminal_ = std::make_unique<FakeTerminal>(options, answers, size);
     }
 
-    // The program ends by itself with 0 (after the Esc the test typed), and the terminal is as
-    // it was: text modes, the normal screen, and no answer left unread.
-    void expect_ended_and_given_back(const std::string& what) {
+    // The program ends with 0 (after the Esc the test typed), or by `signal`, and the terminal
+    // is as it was: text modes, the normal screen, and no answer left unread.
+    void expect_ended_and_given_back(const std::string& what, int signal = 0) {
         const std::optional<int> code = terminal_->program().wait_for_exit(milliseconds(15000));
-        EXPECT_EQ(code, 0) << what << " ended by signal " << terminal_->program().end_signal();
+        EXPECT_EQ(code, signal == 0 ? 0 : -1)
+            << what << " ended by signal " << terminal_->program().end_signal();
+        EXPECT_EQ(terminal_->program().end_signal(), signal) << what;
         EXPECT_TRUE(cooked(terminal_->modes())) << what << ": the terminal's modes are not back";
         EXPECT_NE(terminal_->output().find(kLeave), std::string::npos)
             << what << ": the normal screen is not back";
@@ -181,14 +185,21 @@ TEST_F(HostileTerminal, AnswersStillDueAtEscAreTakenBeforeTheEnd) {
 
 // With standard input, output or error closed (as `<&-`, `>&-`, `2>&-`), the terminal the
 // program opens must not take their place: the picture is drawn, F12 saves the screen without
-// the program taking the file for its terminal, and the terminal is given back.
+// the program taking the file for its terminal, and the terminal is given back, after Esc or
+// a signal.
 TEST_F(HostileTerminal, ClosedStandardStreamsAreNeverTheTerminal) {
-    const std::vector<std::vector<int>> cases = {{0}, {1}, {2}, {0, 1, 2}};
-    for (const std::vector<int>& closed : cases) {
+    struct Case {
+        std::vector<int> closed;
+        int signal; // 0: Esc
+    };
+    const Case cases[] = {{{0}, 0},       {{1}, 0},       {{2}, 0},
+                          {{0, 1, 2}, 0}, {{1}, SIGTERM}, {{0, 1, 2}, SIGHUP}};
+    for (const auto& [closed, signal] : cases) {
         std::string name = "closed:";
         for (const int stream : closed) {
             name += " " + std::to_string(stream);
         }
+        name += signal == 0 ? ", Esc" : std::string(", ") + sigabbrev_np(signal);
         for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
             std::filesystem::remove(entry.path()); // the last case's screenshots
         }
@@ -204,8 +215,12 @@ TEST_F(HostileTerminal, ClosedStandardStreamsAreNeverTheTerminal) {
         // Still reading the terminal: it takes a kitty keyboard answer and turns the protocol on.
         terminal_->type("\x1b[?1u");
         EXPECT_TRUE(terminal_->wait_for_output("\x1b[>1u")) << name << ": no longer reading";
-        terminal_->type("\x1b[27u"); // Esc, as the kitty protocol sends it
-        expect_ended_and_given_back(name);
+        if (signal == 0) {
+            terminal_->type("\x1b[27u"); // Esc, as the kitty protocol sends it
+        } else {
+            terminal_->program().send_signal(signal);
+        }
+        expect_ended_and_given_back(name, signal);
     }
 }
 
