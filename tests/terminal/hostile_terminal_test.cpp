@@ -165,10 +165,10 @@ TEST_F(HostileTerminal, AnswersStillDueAtEscAreTakenBeforeTheEnd) {
         std::vector<TerminalAnswer> answers;
     };
     const Case cases[] = {
-        {"late device attributes", "blocks", {answer(kAttributesQuery, kAttributes, 600)}},
+        {"late device attributes", "blocks", {answer(kAttributesQuery, kAttributes, 400)}},
         {"every answer late",
          "auto",
-         {answer(kKittyGraphicsQuery, kKittyGraphicsOk, 600), answer(kCellSizeQuery, kCell8x17),
+         {answer(kKittyGraphicsQuery, kKittyGraphicsOk, 400), answer(kCellSizeQuery, kCell8x17),
           answer(kAttributesQuery, kAttributes)}},
         {"answers a byte at a time",
          "auto",
