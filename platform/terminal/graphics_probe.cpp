@@ -3,6 +3,8 @@
 #include "platform/pc/setting_words.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ca32k {
@@ -62,19 +64,51 @@ void GraphicsAnswers::take(const TerminalEvent& event) {
     }
 }
 
-CellSize cell_size(const GraphicsAnswers& answers, int columns, int rows, int pixels_wide,
-                   int pixels_high) {
+namespace {
+
+bool on_a_screen(std::int64_t wide, std::int64_t high) {
+    return wide <= kMostScreenPixels && high <= kMostScreenPixels;
+}
+
+std::string pixels(std::int64_t wide, std::int64_t high) {
+    return std::to_string(wide) + "x" + std::to_string(high) + " pixels";
+}
+
+} // namespace
+
+CellSize cell_size(const GraphicsAnswers& answers, const TerminalSize& terminal,
+                   std::string& doubt) {
+    doubt.clear();
+    const int columns = terminal.columns;
+    const int rows = terminal.rows;
     if (columns <= 0 || rows <= 0) {
         return {};
     }
-    if (pixels_wide >= columns && pixels_high >= rows) {
-        return {pixels_wide / columns, pixels_high / rows};
+    if (terminal.pixels_wide >= columns && terminal.pixels_high >= rows) {
+        if (on_a_screen(terminal.pixels_wide, terminal.pixels_high)) {
+            return {terminal.pixels_wide / columns, terminal.pixels_high / rows};
+        }
+        doubt = "the terminal's size of " + pixels(terminal.pixels_wide, terminal.pixels_high) +
+                " is larger than any screen";
     }
     if (answers.cell_width > 0 && answers.cell_height > 0) {
-        return {answers.cell_width, answers.cell_height};
+        if (on_a_screen(std::int64_t{answers.cell_width} * columns,
+                        std::int64_t{answers.cell_height} * rows)) {
+            doubt.clear(); // an earlier size refused, this one taken
+            return {answers.cell_width, answers.cell_height};
+        }
+        doubt = "the terminal's " + std::to_string(columns) + "x" + std::to_string(rows) +
+                " cells of " + pixels(answers.cell_width, answers.cell_height) +
+                " are larger than any screen";
     }
     if (answers.text_area_width >= columns && answers.text_area_height >= rows) {
-        return {answers.text_area_width / columns, answers.text_area_height / rows};
+        if (on_a_screen(answers.text_area_width, answers.text_area_height)) {
+            doubt.clear(); // an earlier size refused, this one taken
+            return {answers.text_area_width / columns, answers.text_area_height / rows};
+        }
+        doubt = "the terminal's text area of " +
+                pixels(answers.text_area_width, answers.text_area_height) +
+                " is larger than any screen";
     }
     return {};
 }

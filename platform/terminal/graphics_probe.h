@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/terminal/input_decoder.h"
+#include "platform/terminal/terminal_size.h"
 
 #include <optional>
 #include <string>
@@ -42,10 +43,12 @@ struct CellSize {
     int height = 0;
 };
 
-// From the terminal's size in pixels as the kernel has it (0 when the terminal does not say),
-// else from the answers.
-CellSize cell_size(const GraphicsAnswers& answers, int columns, int rows, int pixels_wide,
-                   int pixels_high);
+// From the terminal's size in pixels as the kernel has it, else from the answers (the cell
+// size, else the text area's). A size whose text area would be larger than any screen is not
+// taken: when none is left, the cell is not known and `doubt` says which size was refused
+// (empty when none was told).
+CellSize cell_size(const GraphicsAnswers& answers, const TerminalSize& terminal,
+                   std::string& doubt);
 
 // The picture to show once the answers are in (or their wait has run out). Automatic takes
 // kitty, else sixel, where the terminal has it and its cell size is known.

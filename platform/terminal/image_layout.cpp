@@ -1,6 +1,7 @@
 #include "platform/terminal/image_layout.h"
 
 #include "platform/kit/rgb888.h"
+#include "platform/terminal/terminal_size.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,17 +22,34 @@ void centre(int room, int size, int cell, bool whole_cells, int& at, int& offset
     offset = 0;
 }
 
+// The largest whole scale at which the picture has at most kMostImagePixels (a screen itself
+// has far fewer).
+int largest_scale(int picture_width, int picture_height) {
+    const std::int64_t picture = std::int64_t{picture_width} * picture_height;
+    int scale = 1;
+    while (picture * (scale + 1) * (scale + 1) <= kMostImagePixels) {
+        ++scale;
+    }
+    return scale;
+}
+
 } // namespace
 
 ImageLayout fit_image(int columns, int rows, int cell_width, int cell_height, int picture_width,
                       int picture_height, int rows_kept, bool whole_cells) {
     ImageLayout layout;
-    const int room_wide = columns * cell_width;
-    const int room_high = (rows - rows_kept) * cell_height;
-    if (room_wide <= 0 || room_high <= 0 || picture_width <= 0 || picture_height <= 0) {
+    // In a wide type, and no larger than a screen can be, whatever the terminal said.
+    const auto room = [](std::int64_t cells, std::int64_t cell) {
+        return static_cast<int>(std::clamp<std::int64_t>(cells * cell, 0, kMostScreenPixels));
+    };
+    const int room_wide = room(columns, cell_width);
+    const int room_high = room(std::int64_t{rows} - rows_kept, cell_height);
+    if (room_wide <= 0 || room_high <= 0 || picture_width <= 0 || picture_height <= 0 ||
+        cell_width <= 0 || cell_height <= 0) {
         return layout;
     }
-    layout.scale = std::min(room_wide / picture_width, room_high / picture_height);
+    layout.scale = std::min({room_wide / picture_width, room_high / picture_height,
+                             largest_scale(picture_width, picture_height)});
     if (layout.scale >= 1) {
         layout.width = picture_width * layout.scale;
         layout.height = picture_height * layout.scale;

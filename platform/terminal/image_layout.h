@@ -1,6 +1,8 @@
 // Where the picture goes as an image in a terminal whose character cells are known in pixels:
-// the largest whole scale that fits, centred (each screen pixel a square of that many pixels);
-// when not even the screen's own size fits, shrunk with its shape kept.
+// the largest whole scale that fits, centred (each screen pixel a square of that many pixels),
+// up to an image of kMostImagePixels; when not even the screen's own size fits, shrunk with its
+// shape kept. However large the terminal says it is, the image is placed in at most a screen's
+// pixels (kMostScreenPixels each way).
 #pragma once
 
 #include "platform/pc/frame_view.h"

@@ -431,16 +431,23 @@ void InputDecoder::finish_csi(std::uint8_t final_byte, std::vector<TerminalEvent
     if (!p.valid) {
         return;
     }
+    // No key is Alt with a reply: an Esc before one is the Esc key, pressed as it came.
+    const auto push_reply = [&](const TerminalEvent& reply) {
+        if (alt_) {
+            push_keystroke(keys::kEsc, events);
+        }
+        events.push_back(reply);
+    };
     if (p.prefix == '?') {
         if (final_byte == 'u') {
-            events.push_back({TerminalEventKind::kitty_keyboard_reply, 0});
+            push_reply({TerminalEventKind::kitty_keyboard_reply, 0});
         } else if (final_byte == 'c') {
             const std::string_view parameters(reinterpret_cast<const char*>(sequence_.data()) + 1,
                                               sequence_length_ - 1);
             const bool sixel = lists_parameter(parameters, "4");
-            events.push_back({TerminalEventKind::device_attributes_reply, 0, sixel ? 1u : 0u});
+            push_reply({TerminalEventKind::device_attributes_reply, 0, sixel ? 1u : 0u});
         } else if (final_byte == 'S' && p.count == 3 && p.value[0][0] == 1 && p.value[1][0] == 0) {
-            events.push_back({TerminalEventKind::colour_registers_reply, 0, p.value[2][0]});
+            push_reply({TerminalEventKind::colour_registers_reply, 0, p.value[2][0]});
         }
         return;
     }
@@ -448,7 +455,7 @@ void InputDecoder::finish_csi(std::uint8_t final_byte, std::vector<TerminalEvent
         (p.value[0][0] == 6 || p.value[0][0] == 4)) {
         const TerminalEventKind kind = p.value[0][0] == 6 ? TerminalEventKind::cell_size_reply
                                                           : TerminalEventKind::text_area_size_reply;
-        events.push_back({kind, 0, p.value[1][0], p.value[2][0]});
+        push_reply({kind, 0, p.value[1][0], p.value[2][0]});
         return;
     }
     if (p.prefix != 0) {

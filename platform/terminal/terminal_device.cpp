@@ -57,6 +57,10 @@ class TerminalDevice final : public ThreadedDevice {
         thread_.stop();
         leave_terminal_session();
         close(fd_);
+        if (!thread_.notice().empty()) {
+            deferred_messages_.insert(0, std::string(program_invocation_short_name) + ": " +
+                                             thread_.notice() + "\n");
+        }
         if (!deferred_messages_.empty()) {
             std::fputs(deferred_messages_.c_str(), stderr);
             std::fflush(stderr);
@@ -151,13 +155,23 @@ class TerminalDevice final : public ThreadedDevice {
 };
 
 // The terminal that standard output is, opened anew so that its non-blocking mode is ours
-// alone and not shared with the shell or anything else holding the terminal.
+// alone and not shared with the shell or anything else holding the terminal. Its descriptor is
+// never one of the standard streams: with one of them closed, open() would hand out that
+// number, and what becomes of standard output and error while the picture is up (held, or
+// taken for a screenshot's line) would then become of the terminal.
 int open_terminal(std::string& error) {
     constexpr int kFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     const char* name = ttyname(STDOUT_FILENO);
     int fd = name != nullptr ? open(name, kFlags) : -1;
     if (fd < 0) {
         fd = open("/dev/tty", kFlags);
+    }
+    if (fd >= 0 && fd <= STDERR_FILENO) {
+        const int apart = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        const int saved_errno = errno;
+        close(fd);
+        fd = apart;
+        errno = saved_errno;
     }
     if (fd < 0) {
         error = std::string("cannot open the terminal: ") + std::strerror(errno);

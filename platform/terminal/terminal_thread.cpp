@@ -8,7 +8,6 @@
 #include <cstring>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/ioctl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -22,16 +21,16 @@ using std::chrono::milliseconds;
 constexpr auto kEscapeWait = milliseconds(InputDecoder::kEscapeWaitMs);
 // With the kitty protocol the Esc key comes as a sequence of its own, so a lone Esc byte is
 // the start of a sequence held up on its way; it is taken as Esc only after a long wait, in
-// case the terminal said it spoke the protocol but does not.
-constexpr auto kKittyEscapeWait = milliseconds(500);
-// The picture waits this long at most for the answers that choose how it is drawn.
+// case the terminal said it spoke the protocol but does not. So it is too while the answers to
+// the greeting's queries are due: an answer in progress, however slowly it comes, is never a
+// key.
+constexpr auto kSlowEscapeWait = milliseconds(500);
+// The answers that choose how the picture is drawn are awaited this long after the greeting,
+// and longer while their bytes keep coming, up to kMostAnswerWait after it.
 constexpr auto kGraphicsAnswerWait = milliseconds(1000);
+constexpr auto kMostAnswerWait = milliseconds(5000);
 // An image protocol chosen by CA32K_GRAPHICS in a terminal that tells no cell size.
 constexpr CellSize kAssumedCell{8, 16};
-constexpr auto kReplyWait = milliseconds(100);
-constexpr auto kReplyStillLikely = milliseconds(2000);
-constexpr int kDefaultColumns = 80;
-constexpr int kDefaultRows = 24;
 constexpr std::size_t kReadChunk = 256;
 // A flood of input is read in rounds, with the picture drawn between them.
 constexpr int kMostReadsPerRound = 16;
@@ -111,7 +110,7 @@ void TerminalThread::wait_for_work() {
         wake = std::min(wake, last_input_ + escape_wait());
     }
     if (!graphics_settled_) { // the answers come as input, or never
-        wake = std::min(wake, opened_ + kGraphicsAnswerWait);
+        wake = std::min(wake, answers_due_until());
     }
     pollfd watched[2] = {
         {hung_up_ ? -1 : picture_.fd, static_cast<short>(POLLIN | (writer_.busy() ? POLLOUT : 0)),
@@ -134,8 +133,17 @@ void TerminalThread::wait_for_work() {
     }
 }
 
+// Until the device attributes' answer, the last of the greeting's, has come: as long as on
+// the way in, and while the bytes keep coming (each within kSlowEscapeWait of the last), up to
+// kMostAnswerWait.
+Clock::time_point TerminalThread::answers_due_until() const {
+    return std::min(opened_ + kMostAnswerWait,
+                    std::max(opened_ + kGraphicsAnswerWait, last_input_ + kSlowEscapeWait));
+}
+
+// Until the device attributes' answer has come, any Esc may begin an answer.
 Clock::duration TerminalThread::escape_wait() const {
-    return kitty_keyboard_ ? kKittyEscapeWait : kEscapeWait;
+    return kitty_keyboard_ || !attributes_answered_ ? kSlowEscapeWait : kEscapeWait;
 }
 
 void TerminalThread::expire_escape(Clock::time_point now) {
@@ -204,38 +212,39 @@ void TerminalThread::handle_events() {
 }
 
 void TerminalThread::fit() {
-    winsize size{};
-    int columns = kDefaultColumns;
-    int rows = kDefaultRows;
-    if (ioctl(picture_.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        columns = size.ws_col;
-        rows = size.ws_row;
-    }
-    layout_ = fit_frame(columns, rows, picture_.width, picture_.height);
+    const TerminalSize size = read_terminal_size(picture_.fd).value_or(TerminalSize{});
+    layout_ = fit_frame(size.columns, size.rows, picture_.width, picture_.height);
     if (images_) {
-        cell_ = cell_size(graphics_answers_, columns, rows, size.ws_xpixel, size.ws_ypixel);
+        std::string doubt;
+        cell_ = cell_size(graphics_answers_, size, doubt);
         if (cell_.width <= 0 || cell_.height <= 0) {
             cell_ = kAssumedCell;
         }
         // Sixel images that reach the last row make some terminals scroll.
         const bool sixel = images_->graphics() == Graphics::sixel;
-        image_layout_ = fit_image(columns, rows, cell_.width, cell_.height, picture_.width,
-                                  picture_.height, sixel ? 1 : 0, sixel);
+        image_layout_ = fit_image(size.columns, size.rows, cell_.width, cell_.height,
+                                  picture_.width, picture_.height, sixel ? 1 : 0, sixel);
     }
 }
 
-// Once the terminal has answered (or the wait has run out): half blocks or images.
+// Once the terminal has answered (or the wait has run out): half blocks or images. A size the
+// terminal tells that cannot be true is left aside, and said once the picture is gone.
 void TerminalThread::settle_graphics(Clock::time_point now) {
-    if (!attributes_answered_ && now - opened_ < kGraphicsAnswerWait) {
+    if (!attributes_answered_ && now < answers_due_until()) {
         return;
     }
     graphics_settled_ = true;
     needs_present_ = true; // a screen held back meanwhile
-    winsize size{};
-    const bool known = ioctl(picture_.fd, TIOCGWINSZ, &size) == 0;
-    const CellSize cell = cell_size(graphics_answers_, known ? size.ws_col : 0,
-                                    known ? size.ws_row : 0, size.ws_xpixel, size.ws_ypixel);
+    const std::optional<TerminalSize> size = read_terminal_size(picture_.fd);
+    std::string doubt;
+    const CellSize cell = size ? cell_size(graphics_answers_, *size, doubt) : CellSize{};
     const Graphics graphics = choose_graphics(picture_.graphics, graphics_answers_, cell);
+    if (!doubt.empty()) {
+        notice_ = doubt + (graphics == Graphics::blocks
+                               ? ": the picture is drawn in half blocks"
+                               : ": cells of " + std::to_string(kAssumedCell.width) + "x" +
+                                     std::to_string(kAssumedCell.height) + " pixels are assumed");
+    }
     if (graphics == Graphics::blocks) {
         return;
     }
@@ -286,17 +295,11 @@ void TerminalThread::present() {
     writer_.write_frame(frame_, epoch_);
 }
 
-// The answers to the greeting's queries, if they are still on their way, must not end up as
-// input to the shell: wait a little for them before the terminal goes back.
+// The answers to the greeting's queries still due must not end up as the shell's input: on the
+// way out they are awaited as on the way in.
 void TerminalThread::await_late_replies() {
-    const Clock::time_point now = Clock::now();
-    if (attributes_answered_ || hung_up_ || !terminal_session_open() ||
-        now - opened_ > kReplyStillLikely) {
-        return;
-    }
-    const Clock::time_point deadline = now + kReplyWait;
-    while (!attributes_answered_) {
-        const int timeout = wait_in_ms(deadline - Clock::now());
+    while (!attributes_answered_ && !hung_up_ && terminal_session_open()) {
+        const int timeout = wait_in_ms(answers_due_until() - Clock::now());
         pollfd terminal{picture_.fd, POLLIN, 0};
         if (timeout == 0 || ::poll(&terminal, 1, timeout) <= 0) {
             return;
@@ -306,6 +309,7 @@ void TerminalThread::await_late_replies() {
         if (n <= 0) {
             return;
         }
+        last_input_ = Clock::now();
         events_.clear();
         decoder_.feed(bytes, static_cast<std::size_t>(n), events_);
         for (const TerminalEvent& event : events_) {

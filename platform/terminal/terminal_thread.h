@@ -14,6 +14,7 @@
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_handover.h"
+#include "platform/terminal/terminal_size.h"
 #include "platform/terminal/terminal_writer.h"
 
 #include <chrono>
@@ -49,6 +50,10 @@ class TerminalThread {
     // the thread go.
     void stop();
 
+    // Once the thread has ended: a line for the user about how the picture was drawn (a size
+    // the terminal told that could not be true), or empty.
+    const std::string& notice() const { return notice_; }
+
   private:
     using Clock = std::chrono::steady_clock;
 
@@ -57,6 +62,7 @@ class TerminalThread {
     void read_input(Clock::time_point now);
     void expire_escape(Clock::time_point now);
     void handle_events();
+    Clock::time_point answers_due_until() const;
     Clock::duration escape_wait() const;
     void settle_graphics(Clock::time_point now);
     void fit();
@@ -90,6 +96,7 @@ class TerminalThread {
     bool needs_present_ = false;
     std::vector<std::uint32_t> pixels_;
     std::string frame_;
+    std::string notice_;
 };
 
 } // namespace ca32k

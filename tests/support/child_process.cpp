@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,14 +99,28 @@ ChildProcess::ChildProcess(const ChildOptions& options, bool collect_output) {
 
     pid_ = fork();
     if (pid_ == 0) {
-        const int in = options.input ? input.read_end : open("/dev/null", O_RDONLY | O_CLOEXEC);
-        const int out = collect_output ? output.write_end : open_output(options.output_path);
-        const int err = collect_output               ? error.write_end
-                        : options.error_path.empty() ? out
-                                                     : open_output(options.error_path);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, STDIN_FILENO) < 0 ||
-            dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) {
-            _exit(126);
+        if (options.terminal >= 0) {
+            if (setsid() < 0 || ioctl(options.terminal, TIOCSCTTY, 0) != 0) {
+                _exit(126);
+            }
+            for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+                if (dup2(options.terminal, stream) < 0) {
+                    _exit(126);
+                }
+            }
+        } else {
+            const int in = options.input ? input.read_end : open("/dev/null", O_RDONLY | O_CLOEXEC);
+            const int out = collect_output ? output.write_end : open_output(options.output_path);
+            const int err = collect_output               ? error.write_end
+                            : options.error_path.empty() ? out
+                                                         : open_output(options.error_path);
+            if (in < 0 || out < 0 || err < 0 || dup2(in, STDIN_FILENO) < 0 ||
+                dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) {
+                _exit(126);
+            }
+        }
+        for (const int stream : options.closed_streams) {
+            close(stream);
         }
         if (options.pass_fd >= 0 && dup2(options.pass_fd, 3) < 0) {
             _exit(126);

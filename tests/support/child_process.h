@@ -21,6 +21,10 @@ struct ChildOptions {
     std::string output_path;          // standard output; empty: /dev/null
     std::string error_path;           // standard error; empty: where standard output goes
     int pass_fd = -1;                 // handed to the child as file descriptor 3
+    // A pseudo-terminal's device side: the child's controlling terminal, in a session of its
+    // own, and its standard streams (input, output and error then ignore the options above).
+    int terminal = -1;
+    std::vector<int> closed_streams; // of 0, 1 and 2: left closed, as the shell's <&- >&- 2>&-
 };
 
 struct ProcessResult {

@@ -6,13 +6,20 @@
 #include "platform/terminal/image_presenter.h"
 #include "platform/terminal/kitty_encoder.h"
 #include "platform/terminal/sixel_encoder.h"
+#include "platform/terminal/terminal_size.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <random>
 #include <string>
+#include <sys/ioctl.h>
+#include <tuple>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace ca32k {
@@ -86,14 +93,91 @@ TEST(GraphicsProbe, CellSizeFromTheKernelElseFromTheAnswers) {
     cell.take({TerminalEventKind::cell_size_reply, 0, 17, 8});
     GraphicsAnswers area;
     area.take({TerminalEventKind::text_area_size_reply, 0, 391, 640});
-    const auto same = [](CellSize a, CellSize b) {
-        return a.width == b.width && a.height == b.height;
+    const auto size_of = [](const GraphicsAnswers& answers, TerminalSize terminal) {
+        std::string doubt;
+        const CellSize size = cell_size(answers, terminal, doubt);
+        EXPECT_EQ(doubt, "") << "every size here can be true";
+        return std::pair(size.width, size.height);
     };
-    EXPECT_TRUE(same(cell_size(none, 80, 24, 484, 316), {6, 13})) << "xterm: pixels with border";
-    EXPECT_TRUE(same(cell_size(cell, 80, 24, 0, 0), {8, 17}));
-    EXPECT_TRUE(same(cell_size(area, 80, 23, 0, 0), {8, 17}));
-    EXPECT_TRUE(same(cell_size(none, 80, 24, 0, 0), {0, 0}));
-    EXPECT_TRUE(same(cell_size(cell, 0, 0, 0, 0), {0, 0}));
+    EXPECT_EQ(size_of(none, {80, 24, 484, 316}), std::pair(6, 13)) << "xterm: pixels with border";
+    EXPECT_EQ(size_of(cell, {80, 24, 0, 0}), std::pair(8, 17));
+    EXPECT_EQ(size_of(area, {80, 23, 0, 0}), std::pair(8, 17));
+    EXPECT_EQ(size_of(none, {80, 24, 0, 0}), std::pair(0, 0));
+    EXPECT_EQ(size_of(cell, {0, 0, 0, 0}), std::pair(0, 0));
+    EXPECT_EQ(size_of(cell, {2048, 963, 0, 0}), std::pair(8, 17)) << "16384x16371: a screen";
+}
+
+// A size larger than any screen is never taken: the next one told is, or none, and the doubt
+// names the size refused.
+TEST(GraphicsProbe, SizesLargerThanAnyScreenAreRefused) {
+    const auto answers = [](std::vector<TerminalEvent> events) {
+        GraphicsAnswers a;
+        for (const TerminalEvent& e : events) {
+            a.take(e);
+        }
+        return a;
+    };
+    const TerminalEvent huge_cell{TerminalEventKind::cell_size_reply, 0, 16777215, 16777215};
+    const TerminalEvent tall_cell{TerminalEventKind::cell_size_reply, 0, 400, 200};
+    const TerminalEvent good_cell{TerminalEventKind::cell_size_reply, 0, 17, 8};
+    const TerminalEvent huge_area{TerminalEventKind::text_area_size_reply, 0, 99999, 99999};
+    const TerminalEvent good_area{TerminalEventKind::text_area_size_reply, 0, 408, 640};
+    struct Case {
+        GraphicsAnswers answers;
+        TerminalSize terminal;
+        std::pair<int, int> cell;
+        std::string doubt;
+    };
+    const Case cases[] = {
+        {answers({huge_cell}),
+         {80, 24, 0, 0},
+         {0, 0},
+         "the terminal's 80x24 cells of 16777215x16777215 pixels are larger than any screen"},
+        {answers({tall_cell}),
+         {250, 60, 0, 0},
+         {0, 0},
+         "the terminal's 250x60 cells of 200x400 pixels are larger than any screen"},
+        {answers({}),
+         {80, 24, 65535, 65535},
+         {0, 0},
+         "the terminal's size of 65535x65535 pixels is larger than any screen"},
+        {answers({huge_area}),
+         {80, 24, 0, 0},
+         {0, 0},
+         "the terminal's text area of 99999x99999 pixels is larger than any screen"},
+        {answers({good_cell}), {80, 24, 65535, 65535}, {8, 17}, ""}, // the next size told
+        {answers({huge_cell, good_area}), {80, 24, 0, 0}, {8, 17}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string doubt;
+        const CellSize cell = cell_size(c.answers, c.terminal, doubt);
+        EXPECT_EQ(std::pair(cell.width, cell.height), c.cell) << c.doubt;
+        EXPECT_EQ(doubt, c.doubt);
+    }
+}
+
+// The kernel's window size, as the largest a pseudo-terminal can be told: held to the cells a
+// screen can have, each cell as large as the pixels say.
+TEST(TerminalSize, TheKernelsSizeIsHeldToAScreens) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const auto size_told = [&](winsize told) {
+        EXPECT_EQ(ioctl(master, TIOCSWINSZ, &told), 0);
+        return read_terminal_size(master);
+    };
+    const std::optional<TerminalSize> most = size_told({65535, 65535, 65535, 65535});
+    ASSERT_TRUE(most);
+    EXPECT_EQ(most->columns, kMostColumns);
+    EXPECT_EQ(most->rows, kMostRows);
+    EXPECT_EQ(most->pixels_wide, 65535 * kMostColumns / 65535);
+    const std::optional<TerminalSize> usual = size_told({24, 80, 640, 408});
+    ASSERT_TRUE(usual);
+    EXPECT_EQ(std::tuple(usual->columns, usual->rows, usual->pixels_wide, usual->pixels_high),
+              std::tuple(80, 24, 640, 408));
+    EXPECT_FALSE(size_told({0, 0, 0, 0})) << "no size told";
+    close(master);
 }
 
 TEST(ImageLayout, WholeScalesCentredElseShrunkSymmetric) {
@@ -122,6 +206,41 @@ TEST(ImageLayout, WholeScalesCentredElseShrunkSymmetric) {
         EXPECT_EQ(small.x_spans[i].first, 800 - small.x_spans[small.x_spans.size() - 1 - i].last);
     }
     EXPECT_EQ(fit_image(0, 0, 8, 16, 320, 200, 0, false).width, 0) << "no room";
+}
+
+// However large the terminal says it is, the image is no larger than kMostImagePixels and lies
+// within a screen's pixels; the sizes are worked out without overflow.
+TEST(ImageLayout, TheImageIsHeldToAScreen) {
+    struct Case {
+        const char* name;
+        int columns, rows, cell_width, cell_height, picture_width, picture_height;
+        int scale;
+    };
+    const Case cases[] = {
+        {"8K kitty, 1097x270 cells of 7x16", 1097, 270, 7, 16, 320, 200, 16},
+        {"8K kitty, 640x480", 1097, 270, 7, 16, 640, 480, 7},
+        {"8K kitty, 800x600", 1097, 270, 7, 16, 800, 600, 5},
+        {"cells of the most pixels", 250, 60, 16777215, 16777215, 320, 200, 16},
+        {"the most cells", 65535, 65535, 65535, 65535, 800, 600, 5},
+        {"a 1x1 picture", 2048, 1024, 8, 16, 1, 1, 4096}, // 4096x4096, in room for 16384x16384
+    };
+    for (const Case& c : cases) {
+        for (const bool sixel : {false, true}) {
+            const ImageLayout layout =
+                fit_image(c.columns, c.rows, c.cell_width, c.cell_height, c.picture_width,
+                          c.picture_height, sixel ? 1 : 0, sixel);
+            EXPECT_EQ(layout.scale, c.scale) << c.name;
+            EXPECT_LE(std::int64_t{layout.width} * layout.height, kMostImagePixels) << c.name;
+            EXPECT_GE(layout.column, 0) << c.name;
+            EXPECT_GE(layout.row, 0) << c.name;
+            EXPECT_LE(std::int64_t{layout.column} * c.cell_width + layout.x_offset + layout.width,
+                      kMostScreenPixels)
+                << c.name;
+            EXPECT_LE(std::int64_t{layout.row} * c.cell_height + layout.y_offset + layout.height,
+                      kMostScreenPixels)
+                << c.name;
+        }
+    }
 }
 
 TEST(ImageLayout, EnlargedImageRepeatsEachPixelAsASquare) {

@@ -241,6 +241,13 @@ const std::vector<Case>& cases() {
          {reply(TerminalEventKind::colour_registers_reply, 1024)}},
         {"colour registers unknown", "\x1b[?1;3;0S", {}},
         {"secondary attributes dropped", "\x1b[>1;10;0c", {}},
+        // The Esc key pressed just before an answer came: both.
+        {"esc, then device attributes", "\x1b\x1b[?62;22c", {key(0x011B), kAttributesReply}},
+        {"esc, then the kitty reply", "\x1b\x1b[?1u", {key(0x011B), kKittyReply}},
+        {"esc, then a cell size",
+         "\x1b\x1b[6;17;8t",
+         {key(0x011B), reply(TerminalEventKind::cell_size_reply, 17, 8)}},
+        {"esc, then kitty graphics OK", "\x1b\x1b_Gi=31;OK\x1b\\", {key(0x011B), kKittyGraphicsOk}},
         // Unknown sequences are dropped whole, never read as Esc plus characters.
         {"unknown csi", "\x1b[99X", {}},
         {"unknown csi then g", "\x1b[1;5Xg", {key(0x2267)}},
