@@ -1,5 +1,8 @@
 #include "control/front.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace ca32k {
@@ -62,5 +65,15 @@ const char* const kUsageText =
     "outside 1 to 3.\n";
 
 const char* const kVersionText = "ca32k " CA32K_VERSION "\n";
+
+int print_front_text(const char* text) {
+    errno = 0;
+    if (std::fputs(text, stdout) != EOF && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return 0;
+    }
+    std::fprintf(stderr, "ca32k: cannot write standard output: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
+    return 1;
+}
 
 } // namespace ca32k

@@ -164,6 +164,27 @@ TEST(Program, HelpAndVersionPrintAndEndWithZero) {
     EXPECT_EQ(version.out, "ca32k 1.0\n");
 }
 
+// A text that never arrived is no answer: the reason on standard error, and exit code 1.
+TEST(Program, HelpAndVersionThatCannotBeWrittenEndWithOne) {
+    struct Case {
+        const char* argument;
+        const char* redirection;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"--help", ">/dev/full", "No space left on device"},
+                          Case{"--version", ">/dev/full", "No space left on device"},
+                          Case{"--help", ">&-", "Bad file descriptor"}}) {
+        testing::ChildOptions options;
+        options.command = {"/bin/sh", "-c", std::string("exec \"$0\" \"$1\" ") + c.redirection,
+                           CA32K_BINARY, c.argument};
+        const auto result = testing::run_process(options);
+        EXPECT_EQ(result.exit_code, 1) << c.argument << " " << c.redirection;
+        EXPECT_EQ(result.err,
+                  std::string("ca32k: cannot write standard output: ") + c.reason + "\n")
+            << c.argument << " " << c.redirection;
+    }
+}
+
 std::string man_page_text() {
     std::ifstream in(CA32K_SOURCE_DIR "/docs/man/ca32k.1");
     std::string text((std::istreambuf_iterator<char>(in)), {});
