@@ -1,14 +1,21 @@
 // The display program as a process, where no display device can be had: standard output is a
 // pipe and no window system is named, so graphics start-up fails after the mode choice.
 #include "support/child_process.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <set>
+#include <termios.h>
+#include <unistd.h>
 
 namespace ca32k {
 namespace {
@@ -97,6 +104,74 @@ TEST(Program, AModeOfAllOnesBringsUpTheMenu) {
         const auto refused = run_ca32k({argument}, "0\n");
         EXPECT_EQ(refused.exit_code, 255) << argument;
         EXPECT_EQ(refused.out, kMenu) << argument;
+    }
+}
+
+// An answer from input that never ends a line: the rest of it is not read for ever.
+TEST(Program, AnAnswerWithoutALineEndDoesNotHoldTheMenu) {
+    for (const char* input : {"/dev/zero", "/dev/urandom"}) {
+        testing::ChildOptions options;
+        options.command = {"/bin/sh", "-c", "exec \"$0\" <\"$1\"", CA32K_BINARY, input};
+        options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "CA32K_DEVICE"};
+        const auto result = testing::run_process(options);
+        EXPECT_FALSE(result.timed_out) << input;
+        EXPECT_TRUE(result.exit_code == 255 || result.exit_code == 1) << input;
+        EXPECT_TRUE(result.out.starts_with(kMenu)) << input;
+    }
+}
+
+// A terminal left in raw mode by a program that was killed: Enter sends CR, which ends the
+// answer, and Ctrl+C, which no longer makes a signal, still ends the program as SIGINT does.
+TEST(Program, TheMenuOnATerminalInRawMode) {
+    struct Case {
+        const char* typed;
+        int exit_code; // -1: ended by SIGINT
+        std::string shown;
+    };
+    for (const Case& c : {Case{"0\r", 255, kMenu}, Case{"3\r", 1, kMenu + kNoHardware},
+                          Case{"\x03", -1, kMenu}, Case{"2\x03", -1, kMenu}}) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        termios modes{};
+        tcgetattr(terminal, &modes);
+        cfmakeraw(&modes);
+        tcsetattr(terminal, TCSANOW, &modes);
+
+        testing::ChildOptions options;
+        options.command = {"/bin/sh", "-c", "exec \"$0\" <&3 >&3 3>&-", CA32K_BINARY};
+        options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "CA32K_DEVICE", "TERM"};
+        options.pass_fd = terminal;
+        testing::ChildProcess ca32k(options);
+        close(terminal);
+        std::string shown;
+        const auto read_shown = [&] {
+            char buffer[512];
+            pollfd ready{master, POLLIN, 0};
+            while (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
+                const ssize_t n = read(master, buffer, sizeof buffer);
+                if (n <= 0) {
+                    break;
+                }
+                shown.append(buffer, static_cast<std::size_t>(n));
+            }
+            return shown;
+        };
+        ASSERT_TRUE(testing::wait_until([&] { return read_shown().ends_with(kMenu); }));
+        ASSERT_EQ(write(master, c.typed, std::strlen(c.typed)),
+                  static_cast<ssize_t>(std::strlen(c.typed)));
+        if (c.exit_code == 1) {
+            EXPECT_TRUE(testing::wait_until([&] { return read_shown() == c.shown; }))
+                << read_shown();
+            ASSERT_EQ(write(master, "x", 1), 1); // the key the failure waits for
+        }
+        EXPECT_EQ(ca32k.wait_for_exit(std::chrono::seconds(10)), c.exit_code) << c.typed;
+        EXPECT_EQ(ca32k.end_signal(), c.exit_code == -1 ? SIGINT : 0) << c.typed;
+        EXPECT_EQ(read_shown(), c.shown) << c.typed;
+        close(master);
     }
 }
 
