@@ -50,6 +50,12 @@ check "/V2 /R1 /W0 | rate=max device=sdl window=none" --rate 120 --rate max
 check "/V1 /R7 /W0 | rate=60 device=sdl window=none" --mode 3 --seed 5 --mode 1 --seed 7
 check "/V2 /R1 /W0 | rate=60 device=sdl window=0x2a" --window-id 0x2a
 check "/V2 /R1 /W0 | rate=60 device=sdl window=4194305" --window-id 4194305
+# The ends of ca32k's own ranges, with zeros that do not count; a window id read as ca32k
+# reads it (0123 is decimal 123 on both sides, never octal).
+check "/V2 /R1 /W0.9 | rate=0.1 device=sdl window=0123" --rate 0.1 --window 0.9 --window-id 0123
+check "/V2 /R1 /W000.900 | rate=1000000.000 device=sdl window=4294967295" \
+    --rate 1000000.000 --window 000.900 --window-id 4294967295
+check "/V2 /R1 /W0 | rate=00.10 device=sdl window=0xFFFFFFFF" --rate 00.10 --window-id 0xFFFFFFFF
 
 check "usage: ca32k-saver [--root] [--mode 1|2|3] [--seed N] [--random-seed] [--grey] [--window F] [--rate G|max] [--window-id ID]" \
     --mode 3 --help
@@ -68,6 +74,15 @@ refuse "--window is a factor" --window .
 refuse "--rate is generations a second" --rate fast
 refuse "--rate is generations a second" --rate '60;x'
 refuse "--rate needs a value" --rate
+for rate in 0 0.0 .09 0.0999 1000000.5 1000001 99999999999; do
+    refuse "--rate is generations a second (0.1 to 1000000)" --rate "$rate"
+done
+for window in 5 1 0.91 0.95 1.0; do
+    refuse "--window is a factor from 0 to 0.9" --window "$window"
+done
+for id in 0 000 0x0 4294967296 99999999999 0x100000000 12ab 0x12z -1; do
+    refuse "--window-id is a window number" --window-id "$id"
+done
 refuse "--grey takes no value" --grey=1
 refuse "--window-id is a window number" --window-id 0x
 refuse "--window-id is a window number" --window-id 12z
