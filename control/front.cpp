@@ -44,6 +44,8 @@ const char* const kUsageText =
     "                  sdl or terminal\n"
     "  CA32K_RATE      generations a second, 0.1 to 1000000 (default 60), or max\n"
     "                  (flat out)\n"
+    "  CA32K_NEW_PATTERN  a new pattern every so many minutes, 0 (default: never)\n"
+    "                  to 1440, as if the space bar were pressed\n"
     "  CA32K_SWEEP     auto (default: the row engine where it applies) or\n"
     "                  reference (the per-cell sweep); the pictures are the same\n"
     "  CA32K_SCALE     the window's scale: integer (default: the largest whole\n"

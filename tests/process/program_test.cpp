@@ -198,6 +198,8 @@ TEST(Program, ABadSettingIsNamedAndFailsWithTheGeneralGraphicsError) {
         {{{"CA32K_RATE", "0"}, {"CA32K_DEVICE", "hologram"}},
          "ca32k: CA32K_RATE=0 is not a number of generations a second from 0.1 to 1000000, "
          "nor max\n"},
+        {{{"CA32K_NEW_PATTERN", "-1"}},
+         "ca32k: CA32K_NEW_PATTERN=-1 is not a number of minutes from 0 (never) to 1440\n"},
 #ifdef CA32K_WITH_TERMINAL
         {{{"CA32K_DEVICE", "terminal"}, {"CA32K_COLORS", "16"}, {"TERM", "xterm"}},
          "ca32k: CA32K_COLORS=16 is not one of truecolor, 256\n"},
@@ -313,12 +315,13 @@ TEST(Program, HelpAndTheManPageTellOfEverySettingRead) {
         EXPECT_NE(help.find("\n  " + name + " "), std::string::npos) << name << " in --help";
         EXPECT_NE(page.find(".B " + name + "\n"), std::string::npos) << name << " in the man page";
     }
-    // ca32k-render runs the same code and names them too, but CA32K_RATE, which --rate is.
+    // ca32k-render runs the same code and names them too, but CA32K_RATE, which --rate is, and
+    // CA32K_NEW_PATTERN, which it never reads: a render is the run its keys make.
     testing::ChildOptions render;
     render.command = {CA32K_RENDER_BINARY, "--help"};
     const std::string render_help = testing::run_process(render).out;
     for (const std::string& name : names) {
-        if (name != "CA32K_RATE") {
+        if (name != "CA32K_RATE" && name != "CA32K_NEW_PATTERN") {
             EXPECT_NE(render_help.find(name), std::string::npos)
                 << name << " in ca32k-render --help";
         }
