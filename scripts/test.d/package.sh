@@ -62,7 +62,7 @@ printf '#!/bin/sh\necho "$*"\n' >"$work/stand-in"
 chmod +x "$work/stand-in"
 sed "s|^program=.*|program='$work/stand-in'|" "$saver" >"$work/ca32k-saver"
 mapfile -t settings_options < <(xmllint --xpath \
-  '//@arg-set | //command/@arg | //number/@arg' "$settings" | sed -E 's/^ *[a-z-]+="(.*)"$/\1/')
+  '//@arg-set | //@arg-unset | //command/@arg | //number/@arg' "$settings" | sed -E 's/^ *[a-z-]+="(.*)"$/\1/')
 for option in "${settings_options[@]}"; do
   # shellcheck disable=SC2086 # an option and its value, as xscreensaver splits them
   sh "$work/ca32k-saver" ${option//%/1} >/dev/null || fail "the wrapper refuses '$option'"
