@@ -128,7 +128,10 @@ TEST(NewPattern, ARunWithTimedPatternsIsTheRunOfThoseKeys) {
     const Case cases[] = {
         {{}, {{11, kNewPatternKeystroke}, {22, kNewPatternKeystroke}, {33, kNewPatternKeystroke}}},
         {{{5, 0x1E61}},
-         {{5, 0x1E61}, {16, kNewPatternKeystroke}, {27, kNewPatternKeystroke}, {38, kNewPatternKeystroke}}},
+         {{5, 0x1E61},
+          {16, kNewPatternKeystroke},
+          {27, kNewPatternKeystroke},
+          {38, kNewPatternKeystroke}}},
     };
     for (const Case& c : cases) {
         HeadlessRun timed;
