@@ -127,7 +127,7 @@ class AnswerInput {
     bool blocks_ = false;
     bool carriage_return_ends_line_ = false;
     int interrupt_character_ = -1;
-    unsigned char buffer_[16 * 1024];
+    unsigned char buffer_[16 * 1024]{};
     std::size_t at_ = 0;
     std::size_t size_ = 0;
 };
