@@ -1,22 +1,22 @@
-// The program's entry point: --help and --version; otherwise the display device, at the pace
-// CA32K_RATE sets, and the system.
+// The program's entry point: descriptors 0 to 2 made to exist, --help and --version; otherwise
+// the display device, at the pace CA32K_RATE sets, and the system.
 #include "control/command_line.h"
 #include "control/front.h"
 #include "control/main.h"
 #include "platform/kit/run_title.h"
+#include "platform/kit/standard_descriptors.h"
 #include "platform/select/device_select.h"
 #include "system/globals.h"
 
-#include <cstdio>
-
 int main(int argc, char** argv) {
+    if (!ca32k::open_missing_standard_streams()) {
+        return 1;
+    }
     switch (ca32k::front_request(argc, argv)) {
     case ca32k::FrontRequest::help:
-        std::fputs(ca32k::kUsageText, stdout);
-        return 0;
+        return ca32k::print_front_text(ca32k::kUsageText);
     case ca32k::FrontRequest::version:
-        std::fputs(ca32k::kVersionText, stdout);
-        return 0;
+        return ca32k::print_front_text(ca32k::kVersionText);
     case ca32k::FrontRequest::run:
         break;
     }

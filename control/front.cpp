@@ -1,5 +1,8 @@
 #include "control/front.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace ca32k {
@@ -41,6 +44,8 @@ const char* const kUsageText =
     "                  sdl or terminal\n"
     "  CA32K_RATE      generations a second, 0.1 to 1000000 (default 60), or max\n"
     "                  (flat out)\n"
+    "  CA32K_NEW_PATTERN  a new pattern every so many minutes, 0 (default: never)\n"
+    "                  to 1440, as if the space bar were pressed\n"
     "  CA32K_SWEEP     auto (default: the row engine where it applies) or\n"
     "                  reference (the per-cell sweep); the pictures are the same\n"
     "  CA32K_SCALE     the window's scale: integer (default: the largest whole\n"
@@ -62,5 +67,15 @@ const char* const kUsageText =
     "outside 1 to 3.\n";
 
 const char* const kVersionText = "ca32k " CA32K_VERSION "\n";
+
+int print_front_text(const char* text) {
+    errno = 0;
+    if (std::fputs(text, stdout) != EOF && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return 0;
+    }
+    std::fprintf(stderr, "ca32k: cannot write standard output: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
+    return 1;
+}
 
 } // namespace ca32k

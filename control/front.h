@@ -14,4 +14,8 @@ FrontRequest front_request(int argc, const char* const* argv);
 extern const char* const kUsageText;   // --help prints it
 extern const char* const kVersionText; // --version prints it, with a line end
 
+// Writes `text` to standard output: 0 once all of it is written, else 1 after a line on
+// standard error that says why ("cannot write standard output: No space left on device").
+int print_front_text(const char* text);
+
 } // namespace ca32k

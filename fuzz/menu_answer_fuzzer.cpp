@@ -3,8 +3,9 @@
 // a small model of the menu rules written here, apart from the system's own code: white space
 // and line ends skipped, an optional sign, digits as an unsigned 32-bit number negated for '-',
 // above 4294967295 the limits 2147483647 and -2147483648, nothing stored without a digit. The
-// read must then take the rest of the line the answer ended on, through its line end, and no
-// byte past that line end (or the end of input). The mode choice that the detect
+// read must then take the rest of the line the answer ended on, through its line end (64 KiB of
+// it at most), and no byte past that (or the end of input), although a file is read in blocks.
+// The mode choice that the detect
 // routine makes from the same input is checked too: the low 16 bits select a mode 1-3, anything
 // else ends the process with 255.
 #include "control/graphics_startup.h"
@@ -48,9 +49,10 @@ Answer model_answer(const std::uint8_t* data, std::size_t size) {
         answer.bytes_taken = i + 1;
         return data[i++];
     };
-    // From the byte that ended the answer (-1: end of input) through the line end.
+    // From the byte that ended the answer (-1: end of input) through the line end, and no more
+    // than 64 KiB after that byte.
     const auto take_rest_of_line = [&](int last) {
-        while (last != '\n' && last >= 0) {
+        for (int taken = 0; last != '\n' && last >= 0 && taken < 64 * 1024; ++taken) {
             last = take();
         }
     };

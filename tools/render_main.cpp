@@ -1,5 +1,6 @@
 // ca32k-render: runs the system headless, or live in a window, and writes what it showed: the
 // final screen, a video, a frame sequence, checksums and speed figures.
+#include "platform/kit/standard_descriptors.h"
 #include "platform/select/device_select.h"
 #include "tools/headless_run.h"
 #include "tools/interrupt.h"

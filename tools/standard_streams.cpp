@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace ca32k {
 
@@ -19,20 +17,6 @@ void note_failure(int error_number) {
 }
 
 } // namespace
-
-bool open_missing_standard_streams() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
-            continue;
-        }
-        // The lowest free descriptor is this one: those below it are open by now.
-        const int opened = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
-        if (opened != fd) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool print_line(const std::string& line) {
     if (!output_error.empty()) {

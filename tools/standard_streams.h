@@ -1,17 +1,11 @@
-// ca32k-render's standard streams. Descriptors 0, 1 and 2 are made to exist before anything
-// opens a file, so that no file or pipe of the program can take their place; and every line to
-// standard output is checked, since a line that did not arrive is an output that could not be
-// written.
+// ca32k-render's standard output: every line to it is checked, since a line that did not
+// arrive is an output that could not be written. (Descriptors 0 to 2 are made to exist first:
+// platform/kit/standard_descriptors.h.)
 #pragma once
 
 #include <string>
 
 namespace ca32k {
-
-// On each of descriptors 0, 1 and 2 that is closed, opens /dev/null: read-only on 0 and on 1
-// (so that writing to a standard output that was closed still fails, with EBADF), write-only on
-// 2. Returns false when /dev/null cannot be opened.
-bool open_missing_standard_streams();
 
 // Writes `line` and a line end to standard output and flushes it. Returns false once any write
 // has failed; standard_output_error() then says why.

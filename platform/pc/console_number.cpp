@@ -56,7 +56,8 @@ NumberRead read_decimal_int(ByteSource next_byte) {
 
 bool read_menu_answer(ByteSource next_byte, int& value) {
     const NumberRead number = read_decimal_int(next_byte);
-    for (int c = number.last_byte; c != '\n' && c != -1;) {
+    int c = number.last_byte;
+    for (int taken = 0; c != '\n' && c != -1 && taken < kMenuLineRestLimit; ++taken) {
         c = next_byte();
     }
     if (number.found) {

@@ -1,6 +1,7 @@
 #include "platform/pc/keyboard.h"
 
 #include "platform/pc/device.h"
+#include "platform/pc/new_pattern.h"
 #include "platform/pc/pace.h"
 
 namespace ca32k {
@@ -110,6 +111,7 @@ int bioskey(int command) {
         if (device != nullptr) {
             device->poll();
             if (!stopping) {
+                new_pattern_at_poll();
                 current_pace().hold(*device);
                 hold_while_paused(*device);
             }
@@ -132,6 +134,7 @@ int bioskey(int command) {
         const std::uint16_t keystroke = buffer[head];
         head = (head + 1) % kKeyboardBufferSize;
         --count;
+        new_pattern_begun();
         return keystroke;
     }
     return 0;

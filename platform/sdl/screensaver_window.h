@@ -9,12 +9,13 @@ namespace ca32k {
 struct ScreensaverWindow {
     bool given = false;   // the variable is set and not empty
     std::uint32_t id = 0; // the X window id, when valid
-    bool valid = false;   // a window id in hex (0x...) or decimal
+    bool valid = false;   // a window id in decimal or in hex after 0x
 };
 
 ScreensaverWindow screensaver_window();
 
-// The X window id in `text`, nullopt when it is not one.
+// The X window id in `text`: decimal digits ("0123" is 123, never octal) or hex digits after
+// "0x" or "0X", from 1 to 4294967295, nothing else. nullopt when it is not one.
 std::optional<std::uint32_t> parse_window_id(const char* text);
 
 } // namespace ca32k

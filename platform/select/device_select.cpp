@@ -1,6 +1,7 @@
 #include "platform/select/device_select.h"
 
 #include "platform/pc/graphics.h"
+#include "platform/pc/new_pattern.h"
 #include "platform/pc/pace.h"
 #include "platform/pc/setting_words.h"
 
@@ -93,7 +94,7 @@ std::unique_ptr<Device> open_display_device(const FrameView& screen, int& error)
 }
 
 std::unique_ptr<Device> open_paced_display_device(const FrameView& screen, int& error) {
-    if (!set_pace_from_environment()) {
+    if (!set_pace_from_environment() || !set_new_pattern_from_environment()) {
         error = grError;
         return nullptr;
     }

@@ -61,11 +61,19 @@ grep -q -x "program='/usr/bin/ca32k'" "$saver" || fail "the wrapper does not sta
 printf '#!/bin/sh\necho "$*"\n' >"$work/stand-in"
 chmod +x "$work/stand-in"
 sed "s|^program=.*|program='$work/stand-in'|" "$saver" >"$work/ca32k-saver"
+# Each choice and switch as written, each number at both ends of its range.
 mapfile -t settings_options < <(xmllint --xpath \
-  '//@arg-set | //command/@arg | //number/@arg' "$settings" | sed -E 's/^ *[a-z-]+="(.*)"$/\1/')
+  '//@arg-set | //@arg-unset | //command/@arg' "$settings" | sed -E 's/^ *[a-z-]+="(.*)"$/\1/')
+for ((i = 1; i <= $(xmllint --xpath 'count(//number)' "$settings"); i++)); do
+  number_option=$(xmllint --xpath "string((//number)[$i]/@arg)" "$settings")
+  for end in low high; do
+    value=$(xmllint --xpath "string((//number)[$i]/@$end)" "$settings")
+    settings_options+=("${number_option//%/$value}")
+  done
+done
 for option in "${settings_options[@]}"; do
   # shellcheck disable=SC2086 # an option and its value, as xscreensaver splits them
-  sh "$work/ca32k-saver" ${option//%/1} >/dev/null || fail "the wrapper refuses '$option'"
+  sh "$work/ca32k-saver" $option >/dev/null || fail "the wrapper refuses '$option'"
 done
 [ "${#settings_options[@]}" -ge 7 ] || fail "only ${#settings_options[@]} settings found"
 

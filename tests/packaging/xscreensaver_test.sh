@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The xscreensaver display under a real xscreensaver in a virtual X server: listed in
 # ~/.xscreensaver's programs, it starts when the screen saver blanks the screen, draws a
-# moving picture into xscreensaver's window, and ends cleanly when xscreensaver unblanks.
+# moving picture into xscreensaver's window, begins a new pattern when its time is up, and ends
+# cleanly when xscreensaver unblanks.
 # xscreensaver will not run displays for root, so as root it runs as nobody.
 #   xscreensaver_test.sh path/to/ca32k-saver.in path/to/ca32k path/to/xwd_picture.py
 # CA32K_KEEP=1 keeps its folder (the settings, the logs, the last screenshot) to look at.
@@ -58,7 +59,7 @@ lock:		False
 splash:		False
 fade:		False
 unfade:		False
-programs:	"ca32k"  ca32k-saver --root --mode 1 --seed 7 --rate max  \n\
+programs:	"ca32k"  ca32k-saver --root --fixed-seed --seed 7 --rate 0.5 --new-pattern 0.1  \n\
 SETTINGS
 user=$(id -un)
 if [ "$(id -u)" -eq 0 ]; then
@@ -106,6 +107,17 @@ moved() {
 }
 wait_for 20 moved || fail "the picture does not move"
 
+# The first generation of a pattern lights about a sixth of the picture (a seventh of the
+# screen), a pattern that has run about four fifths of it. At a generation every 2 s and a new
+# pattern every 6, such a first generation comes again once the pattern has run, with no key.
+lit_share_below() {
+    local share
+    share=$(shot_lit_share) && python3 -c "import sys; sys.exit(0 if $share < $1 else 1)"
+}
+running() { ! lit_share_below 0.5; }
+wait_for 20 running || fail "the first pattern never ran: $(shot_lit_share) lit"
+wait_for 20 lit_share_below 0.2 || fail "no new pattern came: $(shot_lit_share) lit"
+
 # xscreensaver stops its display with SIGTERM and takes the window away at once: ca32k ends
 # quietly, whichever of the two it notices first (its standard error is xscreensaver's).
 run xscreensaver-command -deactivate >/dev/null
@@ -115,4 +127,5 @@ wait_for 20 eval '! ca32k_running' || fail "ca32k still runs after xscreensaver 
 run xscreensaver-command -exit >/dev/null
 wait "$saver_pid" 2>/dev/null || true
 saver_pid=
-echo "xscreensaver started ca32k, it drew and moved, and it ended when the screen unblanked"
+echo "xscreensaver started ca32k, it drew, moved and began a new pattern in time, and it ended" \
+    "when the screen unblanked"

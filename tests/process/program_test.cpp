@@ -1,14 +1,21 @@
 // The display program as a process, where no display device can be had: standard output is a
 // pipe and no window system is named, so graphics start-up fails after the mode choice.
 #include "support/child_process.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <set>
+#include <termios.h>
+#include <unistd.h>
 
 namespace ca32k {
 namespace {
@@ -100,6 +107,74 @@ TEST(Program, AModeOfAllOnesBringsUpTheMenu) {
     }
 }
 
+// An answer from input that never ends a line: the rest of it is not read for ever.
+TEST(Program, AnAnswerWithoutALineEndDoesNotHoldTheMenu) {
+    for (const char* input : {"/dev/zero", "/dev/urandom"}) {
+        testing::ChildOptions options;
+        options.command = {"/bin/sh", "-c", "exec \"$0\" <\"$1\"", CA32K_BINARY, input};
+        options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "CA32K_DEVICE"};
+        const auto result = testing::run_process(options);
+        EXPECT_FALSE(result.timed_out) << input;
+        EXPECT_TRUE(result.exit_code == 255 || result.exit_code == 1) << input;
+        EXPECT_TRUE(result.out.starts_with(kMenu)) << input;
+    }
+}
+
+// A terminal left in raw mode by a program that was killed: Enter sends CR, which ends the
+// answer, and Ctrl+C, which no longer makes a signal, still ends the program as SIGINT does.
+TEST(Program, TheMenuOnATerminalInRawMode) {
+    struct Case {
+        const char* typed;
+        int exit_code; // -1: ended by SIGINT
+        std::string shown;
+    };
+    for (const Case& c : {Case{"0\r", 255, kMenu}, Case{"3\r", 1, kMenu + kNoHardware},
+                          Case{"\x03", -1, kMenu}, Case{"2\x03", -1, kMenu}}) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        termios modes{};
+        tcgetattr(terminal, &modes);
+        cfmakeraw(&modes);
+        tcsetattr(terminal, TCSANOW, &modes);
+
+        testing::ChildOptions options;
+        options.command = {"/bin/sh", "-c", "exec \"$0\" <&3 >&3 3>&-", CA32K_BINARY};
+        options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "CA32K_DEVICE", "TERM"};
+        options.pass_fd = terminal;
+        testing::ChildProcess ca32k(options);
+        close(terminal);
+        std::string shown;
+        const auto read_shown = [&] {
+            char buffer[512];
+            pollfd ready{master, POLLIN, 0};
+            while (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
+                const ssize_t n = read(master, buffer, sizeof buffer);
+                if (n <= 0) {
+                    break;
+                }
+                shown.append(buffer, static_cast<std::size_t>(n));
+            }
+            return shown;
+        };
+        ASSERT_TRUE(testing::wait_until([&] { return read_shown().ends_with(kMenu); }));
+        ASSERT_EQ(write(master, c.typed, std::strlen(c.typed)),
+                  static_cast<ssize_t>(std::strlen(c.typed)));
+        if (c.exit_code == 1) {
+            EXPECT_TRUE(testing::wait_until([&] { return read_shown() == c.shown; }))
+                << read_shown();
+            ASSERT_EQ(write(master, "x", 1), 1); // the key the failure waits for
+        }
+        EXPECT_EQ(ca32k.wait_for_exit(std::chrono::seconds(10)), c.exit_code) << c.typed;
+        EXPECT_EQ(ca32k.end_signal(), c.exit_code == -1 ? SIGINT : 0) << c.typed;
+        EXPECT_EQ(read_shown(), c.shown) << c.typed;
+        close(master);
+    }
+}
+
 TEST(Program, TheFailureWaitsForOneKeyAndLeavesTheRest) {
     const auto result = run_ca32k({"/V1"}, "xyz");
     EXPECT_EQ(result.exit_code, 1);
@@ -123,6 +198,8 @@ TEST(Program, ABadSettingIsNamedAndFailsWithTheGeneralGraphicsError) {
         {{{"CA32K_RATE", "0"}, {"CA32K_DEVICE", "hologram"}},
          "ca32k: CA32K_RATE=0 is not a number of generations a second from 0.1 to 1000000, "
          "nor max\n"},
+        {{{"CA32K_NEW_PATTERN", "-1"}},
+         "ca32k: CA32K_NEW_PATTERN=-1 is not a number of minutes from 0 (never) to 1440\n"},
 #ifdef CA32K_WITH_TERMINAL
         {{{"CA32K_DEVICE", "terminal"}, {"CA32K_COLORS", "16"}, {"TERM", "xterm"}},
          "ca32k: CA32K_COLORS=16 is not one of truecolor, 256\n"},
@@ -162,6 +239,27 @@ TEST(Program, HelpAndVersionPrintAndEndWithZero) {
     const auto version = run_ca32k({"--version", "--help"}, "");
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out, "ca32k 1.0\n");
+}
+
+// A text that never arrived is no answer: the reason on standard error, and exit code 1.
+TEST(Program, HelpAndVersionThatCannotBeWrittenEndWithOne) {
+    struct Case {
+        const char* argument;
+        const char* redirection;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"--help", ">/dev/full", "No space left on device"},
+                          Case{"--version", ">/dev/full", "No space left on device"},
+                          Case{"--help", ">&-", "Bad file descriptor"}}) {
+        testing::ChildOptions options;
+        options.command = {"/bin/sh", "-c", std::string("exec \"$0\" \"$1\" ") + c.redirection,
+                           CA32K_BINARY, c.argument};
+        const auto result = testing::run_process(options);
+        EXPECT_EQ(result.exit_code, 1) << c.argument << " " << c.redirection;
+        EXPECT_EQ(result.err,
+                  std::string("ca32k: cannot write standard output: ") + c.reason + "\n")
+            << c.argument << " " << c.redirection;
+    }
 }
 
 std::string man_page_text() {
@@ -217,12 +315,13 @@ TEST(Program, HelpAndTheManPageTellOfEverySettingRead) {
         EXPECT_NE(help.find("\n  " + name + " "), std::string::npos) << name << " in --help";
         EXPECT_NE(page.find(".B " + name + "\n"), std::string::npos) << name << " in the man page";
     }
-    // ca32k-render runs the same code and names them too, but CA32K_RATE, which --rate is.
+    // ca32k-render runs the same code and names them too, but CA32K_RATE, which --rate is, and
+    // CA32K_NEW_PATTERN, which it never reads: a render is the run its keys make.
     testing::ChildOptions render;
     render.command = {CA32K_RENDER_BINARY, "--help"};
     const std::string render_help = testing::run_process(render).out;
     for (const std::string& name : names) {
-        if (name != "CA32K_RATE") {
+        if (name != "CA32K_RATE" && name != "CA32K_NEW_PATTERN") {
             EXPECT_NE(render_help.find(name), std::string::npos)
                 << name << " in ca32k-render --help";
         }

@@ -300,6 +300,22 @@ TEST_F(WindowEndToEnd, F11SwitchesToAWindowAndBackAndF12SavesTheScreen) {
     expect_exit_code_0_and_window_gone(window);
 }
 
+// Started with standard error closed, the X connection could take descriptor 2 and F12's line
+// would go into it; with /dev/null on 2 the screenshot is saved and SIGTERM still ends it.
+TEST_F(WindowEndToEnd, F12WithStandardErrorClosedSavesAndSigtermStillEndsIt) {
+    start_program("/bin/sh", {"-c", "exec \"$0\" /V1 2>&-", CA32K_BINARY}, {});
+    const WindowId window = wait_for_window();
+    ASSERT_NE(window, kNoWindow);
+    ASSERT_TRUE(wait_for_picture(window, a_picture_of_the_automaton));
+    wait_for_key_focus(window);
+    type("F12");
+    EXPECT_TRUE(
+        wait_until([&] { return std::filesystem::exists(work_ + "/ca32k-0001.png"); }, kLimit))
+        << "F12 saved no screenshot";
+    ca32k_->send_signal(SIGTERM);
+    expect_exit_code_0_and_window_gone(window);
+}
+
 // At one generation in ten seconds, every key acts during the wait, at once: g brings a grey
 // picture, and Esc ends the program, long before the next generation is due. In a window the
 // title names the run; the generation count shows that no second generation came meanwhile.

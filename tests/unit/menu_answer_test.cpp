@@ -1,5 +1,6 @@
 #include "control/graphics_startup.h"
 #include "platform/pc/console.h"
+#include "platform/pc/console_number.h"
 #include "system/globals.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +13,33 @@
 namespace ca32k {
 namespace {
 
-// Puts `input` on standard input (a pipe, closed after it) for the duration of a test, and
-// keeps standard output away from the test's own output.
+enum class InputKind { pipe, file };
+
+// Puts `input` on standard input (a pipe, closed after it, or a file) for the duration of a
+// test, and keeps standard output away from the test's own output.
 class StandardInput {
   public:
-    explicit StandardInput(const std::string& input) {
+    explicit StandardInput(const std::string& input, InputKind kind = InputKind::pipe) {
         saved_in_ = dup(STDIN_FILENO);
         saved_out_ = dup(STDOUT_FILENO);
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        EXPECT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-        close(fds[1]);
-        dup2(fds[0], STDIN_FILENO);
-        close(fds[0]);
+        if (kind == InputKind::file) {
+            char path[] = "/tmp/ca32k-menu-answer-XXXXXX";
+            const int file = mkstemp(path);
+            EXPECT_GE(file, 0);
+            unlink(path);
+            EXPECT_EQ(write(file, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+            lseek(file, 0, SEEK_SET);
+            dup2(file, STDIN_FILENO);
+            close(file);
+        } else {
+            int fds[2];
+            EXPECT_EQ(pipe(fds), 0);
+            EXPECT_EQ(write(fds[1], input.data(), input.size()),
+                      static_cast<ssize_t>(input.size()));
+            close(fds[1]);
+            dup2(fds[0], STDIN_FILENO);
+            close(fds[0]);
+        }
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         close(null);
@@ -38,9 +53,9 @@ class StandardInput {
     // What is left unread on standard input.
     static std::string rest() {
         std::string left;
-        char c = 0;
-        while (read(STDIN_FILENO, &c, 1) == 1) {
-            left += c;
+        char block[4096];
+        for (ssize_t n; (n = read(STDIN_FILENO, block, sizeof block)) > 0;) {
+            left.append(block, static_cast<std::size_t>(n));
         }
         return left;
     }
@@ -52,9 +67,10 @@ class StandardInput {
 
 // The driver mode DetectVGA32k answers for a menu answer, or nullopt for a choice with which
 // it ends the process (with exit code 255, as the process tests see).
-std::optional<int> detect_with_answer(const std::string& answer, std::string* rest = nullptr) {
+std::optional<int> detect_with_answer(const std::string& answer, std::string* rest = nullptr,
+                                      InputKind kind = InputKind::pipe) {
     reset_globals();
-    StandardInput input(answer);
+    StandardInput input(answer, kind);
     const int mode = choose_driver_mode();
     if (rest != nullptr) {
         *rest = StandardInput::rest();
@@ -81,7 +97,8 @@ TEST(MenuAnswer, EndsTheProcessForAnythingElse) {
 }
 
 // The rest of the answer's line is never used, but it is taken whole, so that none of it
-// reaches the shell once the program ends; the lines after it are left alone.
+// reaches the shell once the program ends; the lines after it are left alone, by a file (read in
+// blocks) as by a pipe (read a byte at a time).
 TEST(MenuAnswer, TheAnswersLineIsTakenWholeAndNothingPastIt) {
     const struct {
         const char* input;
@@ -101,11 +118,45 @@ TEST(MenuAnswer, TheAnswersLineIsTakenWholeAndNothingPastIt) {
         {"+ 2\n3\n", std::nullopt, "3\n"},
         {"  \n\t\n", std::nullopt, ""},
     };
+    for (const InputKind kind : {InputKind::pipe, InputKind::file}) {
+        const char* from = kind == InputKind::file ? " from a file" : " from a pipe";
+        for (const auto& c : cases) {
+            std::string rest;
+            EXPECT_EQ(detect_with_answer(c.input, &rest, kind), c.mode)
+                << "answer '" << c.input << "'" << from;
+            EXPECT_EQ(rest, c.rest) << "answer '" << c.input << "'" << from;
+        }
+    }
+}
+
+// The unused rest of a line is taken up to a bound, so that input without a line end (a
+// stream of zeros, a huge file) cannot hold the menu; past the bound it stays unread.
+TEST(MenuAnswer, TheRestOfALineIsTakenUpToABound) {
+    const std::string long_rest(kMenuLineRestLimit + 1000, 'x');
+    const struct {
+        std::string input;
+        std::optional<int> mode;
+        std::size_t rest_size; // of what is left unread
+    } cases[] = {
+        {"3" + long_rest + "\nnext", 4, 1000 - 1 + 5},
+        {"x" + long_rest + "\nnext", std::nullopt, 1000 + 5},
+        {"2" + std::string(kMenuLineRestLimit - 1, 'x') + "\nnext", 3, 4},
+    };
     for (const auto& c : cases) {
         std::string rest;
-        EXPECT_EQ(detect_with_answer(c.input, &rest), c.mode) << "answer '" << c.input << "'";
-        EXPECT_EQ(rest, c.rest) << "answer '" << c.input << "'";
+        EXPECT_EQ(detect_with_answer(c.input, &rest, InputKind::file), c.mode);
+        EXPECT_EQ(rest.size(), c.rest_size) << "an answer of " << c.input.size() << " bytes";
     }
+}
+
+int endless_x() {
+    return 'x';
+}
+
+TEST(MenuAnswer, InputThatNeverEndsALineEndsTheRead) {
+    int value = 12345;
+    EXPECT_FALSE(read_menu_answer(endless_x, value));
+    EXPECT_EQ(value, 12345);
 }
 
 TEST(MenuAnswer, AModeFromTheCommandLineAsksNothing) {
