@@ -1,8 +1,8 @@
 // The row engine against the per-cell sweep after every sweep, on many starting screens: seeded
-// ones, random colours (with and without bit 15), random grey, grey with a little colour (where
-// the grey shortcut must not be taken), all on every screen size, for the run loop's windows of
-// several factors, in colour and in grey. Screens that are random everywhere also have a column
-// and row left of and above the window that are not dark.
+// ones, random colours (with and without bit 15), random grey, grey with a little colour (which
+// a grey sweep must leave to the per-cell sweep), all on every screen size, for the run loop's
+// windows of several factors, in colour and in grey. Screens that are random everywhere also
+// have a column and row left of and above the window that are not dark.
 #include "automaton/random.h"
 #include "automaton/row_engine.h"
 #include "automaton/seeding.h"
@@ -138,10 +138,16 @@ TEST_P(RowEngineAgainstReference, EverySweepGivesTheSamePixels) {
     testing::enter_mode(c.mode_choice);
     grayscale = c.grey ? 1 : 0;
     const Window w = testing::run_loop_window(c.factor);
-    // 0.999 leaves a window too narrow for the rows (two columns): the per-cell sweep takes it.
-    const bool engine_expected = c.factor < 0.99F || c.factor > 1.0F;
+    // 0.999 leaves a window too narrow for the rows (two columns): the per-cell sweep takes it,
+    // and in grey every screen that is not grey where the sweep reads.
+    const bool window_covered = c.factor < 0.99F || c.factor > 1.0F;
     paint(c.screen, w, 12345U + static_cast<std::uint32_t>(c.mode_choice));
+    const bool grey_screen = c.screen == Screen::random_grey || c.screen == Screen::seeded;
+    if (c.grey && window_covered) { // the two columns of 0.999 may read no spot of colour
+        ASSERT_EQ(testing::reads_only_grey(w), grey_screen) << "the screen painted";
+    }
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
+        const bool engine_expected = window_covered && (!c.grey || testing::reads_only_grey(w));
         const testing::SweepComparison result = testing::compare_one_sweep(w);
         ASSERT_EQ(result.engine_applied, engine_expected) << "sweep " << sweep;
         ASSERT_TRUE(result.equal) << "sweep " << sweep << ": first difference at framebuffer index "
