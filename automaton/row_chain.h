@@ -25,8 +25,8 @@
 // carries are the words' carries). Nothing runs from one channel's words into the next.
 //
 // A template over `Words`, so that it is compiled with the row engine that calls it:
-// W, a vector of kWordLanes 64-bit lanes (a compiler vector type); top_bits(w), bit k the top bit
-// of lane k.
+// W, a vector of kWordLanes 64-bit lanes (a compiler vector type); kWordBits, lane k holding
+// 1 << k; top_bits(w), bit k the top bit of lane k.
 #pragma once
 
 #include <cstdint>
@@ -44,19 +44,17 @@ template <class Words, int kGroups> struct RowChain {
 
     // Bits k of `bits` set: lanes k all ones.
     [[gnu::always_inline]] static W lanes_of(std::uint32_t bits) {
-        W lane_bits{};
-        for (int k = 0; k < kLanes; ++k) {
-            lane_bits[k] = std::uint64_t{1} << k;
-        }
-        return (W)(((W{} + bits) & lane_bits) == lane_bits);
+        return (W)(((W{} + bits) & Words::kWordBits) == Words::kWordBits);
     }
 
     // Bit i: the XOR of bits 0..i, in each lane.
     [[gnu::always_inline]] static W prefix_xor(W x) {
-        for (int shift = 1; shift < kCellsPerWord; shift *= 2) {
-            x ^= x << shift;
-        }
-        return x;
+        x ^= x << 1;
+        x ^= x << 2;
+        x ^= x << 4;
+        x ^= x << 8;
+        x ^= x << 16;
+        return x ^ x << 32;
     }
 
     // From each cell's lit bit for a dark and for a lit left neighbour (`if_dark`, `if_lit`,

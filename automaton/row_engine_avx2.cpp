@@ -30,6 +30,7 @@ struct Avx2Lanes {
     using W = std::uint64_t __attribute__((vector_size(32)));
     static constexpr V kLaneBits = {1,     2,     4,     8,     16,     32,     64,     128,
                                     0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000};
+    static constexpr W kWordBits = {1, 2, 4, 8};
 
     // Each 128-bit half gathered into its lanes' low bytes, then their high bytes; the halves'
     // quarters of a and b then come out as a0-7, b0-7, a8-15, b8-15 and are put in order.

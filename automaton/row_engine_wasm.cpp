@@ -22,10 +22,11 @@ struct WasmSimdLanes {
     using V = std::uint16_t __attribute__((vector_size(16)));
     using W = std::uint64_t __attribute__((vector_size(16)));
     static constexpr V kLaneBits = {1, 2, 4, 8, 16, 32, 64, 128};
+    static constexpr W kWordBits = {1, 2};
 
     static void byte_planes(V a, V b, V& low, V& high) {
-        low = (V)wasm_i8x16_shuffle((v128_t)a, (v128_t)b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20,
-                                    22, 24, 26, 28, 30);
+        low = (V)wasm_i8x16_shuffle((v128_t)a, (v128_t)b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22,
+                                    24, 26, 28, 30);
         high = (V)wasm_i8x16_shuffle((v128_t)a, (v128_t)b, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21,
                                      23, 25, 27, 29, 31);
     }

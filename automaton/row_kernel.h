@@ -66,9 +66,9 @@ namespace ca32k::row_engine {
 
 // Which of a row's neighbours is the left neighbour again, written by the row itself.
 enum class Seam {
-    none,        // rows above yc - 1
-    below_left,  // row yc - 1: its mirror row yc is the row below
-    above_left,  // row yc: its mirror row yc - 1 is the row above
+    none,       // rows above yc - 1
+    below_left, // row yc - 1: its mirror row yc is the row below
+    above_left, // row yc: its mirror row yc - 1 is the row above
 };
 
 // Lanes provides: V, a vector of kLanes 16-bit lanes (a compiler vector type, so that the usual
@@ -279,19 +279,18 @@ template <class Lanes> struct RowKernel {
         store(out_mirror + x_mirror, mirrored);
     }
 
-    // Step 4 for the cells from `c` on, whose own colours are at `here`.
+    // Step 4 for the cells whose own colours are at `here`, by their lit bits in each group.
     template <int kGroups>
-    [[gnu::always_inline]] static V colours(const Row& row, const std::uint16_t* here, int c) {
-        const std::uint64_t* lit = row.lit.word;
+    [[gnu::always_inline]] static V colours(const std::uint16_t* here,
+                                            const std::uint16_t (&lit)[kGroups]) {
         V keep;
         if constexpr (kGroups == kChannels) {
-            keep = (lanes_of(bits_at(lit, c)) & kChannelMask[0]) |
-                   (lanes_of(bits_at(lit + kGroupWords, c)) & kChannelMask[1]) |
-                   (lanes_of(bits_at(lit + 2 * kGroupWords, c)) & kChannelMask[2]);
+            keep = (lanes_of(lit[0]) & kChannelMask[0]) | (lanes_of(lit[1]) & kChannelMask[1]) |
+                   (lanes_of(lit[2]) & kChannelMask[2]);
         } else {
-            keep = lanes_of(bits_at(lit, c));
+            keep = lanes_of(lit[0]);
         }
-        return aged(load(here + c)) & keep;
+        return aged(load(here)) & keep;
     }
 
     template <int kGroups, Seam S>
@@ -351,9 +350,21 @@ template <class Lanes> struct RowKernel {
         std::uint16_t* out = framebuffer_row_near_screen(y);
         std::uint16_t* out_mirror = framebuffer_row_near_screen(w.mirror_y - y);
         const int last_start = cells - kLanes;
-        V last = colours<kGroups>(row, own, last_start);
-        for (int c = 0; c < last_start; c += kLanes) {
-            store_mirrored(colours<kGroups>(row, own, c), w.xs + c, w.mirror_x, out, out_mirror);
+        std::uint16_t last_lit[kGroups];
+        for (int g = 0; g < kGroups; ++g) {
+            last_lit[g] = bits_at(row.lit.word + g * kGroupWords, last_start);
+        }
+        V last = colours<kGroups>(own + last_start, last_lit);
+        // Whole vectors: their lit bits are whole 16-bit (or 8-bit) pieces of the words.
+        const auto* lit_bytes = reinterpret_cast<const unsigned char*>(row.lit.word);
+        constexpr int kGroupBytes = kGroupWords * 8;
+        for (int c = 0; c < last_start; c += kLanes, lit_bytes += kLanes / 8) {
+            std::uint16_t lit[kGroups];
+            for (int g = 0; g < kGroups; ++g) {
+                lit[g] = 0;
+                std::memcpy(&lit[g], lit_bytes + g * kGroupBytes, kLanes / 8);
+            }
+            store_mirrored(colours<kGroups>(own + c, lit), w.xs + c, w.mirror_x, out, out_mirror);
         }
 
         // Column xc, by the per-cell sweep's own rule, from what its reads find there now: in

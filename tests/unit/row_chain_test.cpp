@@ -19,6 +19,7 @@ namespace {
 struct PlainWords {
     static constexpr int kWordLanes = 2;
     using W = std::uint64_t __attribute__((vector_size(16)));
+    static constexpr W kWordBits = {1, 2};
     static std::uint32_t top_bits(W words) {
         return static_cast<std::uint32_t>(words[0] >> 63 | (words[1] >> 63) << 1);
     }
@@ -96,13 +97,17 @@ TEST(RowChain, MatchesTheCellByCellRule) {
         {"all copy", Words(kGroupWords, 0), Words(kGroupWords, kAll)},
         // Inverts alternate it, and an odd count carries over the word's end.
         {"all invert", Words(kGroupWords, kAll), Words(kGroupWords, 0)},
-        {"fixed", {kAll, 0, 0x5555555555555555, 0, kAll, 1, 0, 0},
+        {"fixed",
+         {kAll, 0, 0x5555555555555555, 0, kAll, 1, 0, 0},
          {kAll, 0, 0x5555555555555555, 0, kAll, 1, 0, 0}},
         // A lit run that ends in copies and inverts at a word boundary.
-        {"boundary", {0x8000000000000000, 0x1, kAll, 0, 0, 0, 0, kAll},
+        {"boundary",
+         {0x8000000000000000, 0x1, kAll, 0, 0, 0, 0, kAll},
          {0xC000000000000000, 0xFFFFFFFFFFFFFFFE, 0, kAll, kAll, kAll, kAll, 0}},
         // A carry that runs through every word of a channel, up to its last bit.
-        {"carry to the end", {1, 0, 0, 0, 0, 0, 0, 0}, {1, kAll, kAll, kAll, kAll, kAll, kAll, kAll}},
+        {"carry to the end",
+         {1, 0, 0, 0, 0, 0, 0, 0},
+         {1, kAll, kAll, kAll, kAll, kAll, kAll, kAll}},
     };
     for (const Case& c : cases) {
         for (std::uint32_t first_left = 0; first_left < 8; ++first_left) {
