@@ -36,11 +36,16 @@ namespace ca32k::row_engine {
 constexpr int kCellsPerWord = 64;
 constexpr int kGroupWords = 8; // a channel's words in a row: up to 512 cells
 
-template <class Words, int kGroups> struct RowChain {
+// kGroups groups of kSpan vectors each: the first kSpan * kWordLanes words of each group's
+// kGroupWords, as far as its row reaches (the words after them are not worked on).
+template <class Words, int kGroups, int kSpan> struct RowChain {
     using W = typename Words::W;
     static constexpr int kLanes = Words::kWordLanes;
-    static constexpr int kVectors = kGroups * kGroupWords / kLanes;
-    static_assert(kGroups * kGroupWords <= 32 && kGroupWords % kLanes == 0);
+    static constexpr int kVectors = kGroups * kSpan;
+    static_assert(kGroups * kGroupWords <= 32 && kSpan * kLanes <= kGroupWords);
+
+    // The word of the row that vector v begins with: its bit in the masks of every word.
+    static constexpr int first_word(int v) { return v / kSpan * kGroupWords + v % kSpan * kLanes; }
 
     // Bits k of `bits` set: lanes k all ones.
     [[gnu::always_inline]] static W lanes_of(std::uint32_t bits) {
@@ -58,7 +63,7 @@ template <class Words, int kGroups> struct RowChain {
     }
 
     // From each cell's lit bit for a dark and for a lit left neighbour (`if_dark`, `if_lit`,
-    // kVectors vectors, group g from vector g * kGroupWords / kLanes on), and the state of the
+    // kVectors vectors, group g from vector g * kSpan on), and the state of the
     // cell before the row (bit g of `first_left` for group g): `left`, whether each cell's left
     // neighbour ends lit, and `lit`, whether the cell itself does.
     [[gnu::always_inline]] static void solve(const W* if_dark, const W* if_lit,
@@ -74,7 +79,7 @@ template <class Words, int kGroups> struct RowChain {
         for (int v = 0; v < kVectors; ++v) {
             propagate[v] = if_dark[v] ^ if_lit[v];
             flip[v] = prefix_xor(if_dark[v] & ~if_lit[v]);
-            parities |= Words::top_bits(flip[v]) << (v * kLanes);
+            parities |= Words::top_bits(flip[v]) << first_word(v);
         }
         parities ^= (parities << 1) & ~kGroupStarts;
         parities ^= (parities << 2) & ~(kGroupStarts * 3);
@@ -85,13 +90,13 @@ template <class Words, int kGroups> struct RowChain {
         std::uint32_t carry_out = 0;
         std::uint32_t all_ones = 0;
         for (int v = 0; v < kVectors; ++v) {
-            flip_before[v] = lanes_of(odd_before >> (v * kLanes));
+            flip_before[v] = lanes_of(odd_before >> first_word(v));
             flip[v] ^= flip_before[v];
             const W generate = ~propagate[v] & (if_dark[v] ^ flip[v]);
             const W either = generate | propagate[v];
             sum[v] = either + generate;
-            carry_out |= Words::top_bits(generate | (either & ~sum[v])) << (v * kLanes);
-            all_ones |= Words::top_bits((W)(sum[v] == ~W{})) << (v * kLanes);
+            carry_out |= Words::top_bits(generate | (either & ~sum[v])) << first_word(v);
+            all_ones |= Words::top_bits((W)(sum[v] == ~W{})) << first_word(v);
         }
         // No carry leaves a group's last word; the first word of each receives the group's own.
         constexpr std::uint32_t kGroupEnds = kGroupStarts << (kGroupWords - 1);
@@ -103,8 +108,8 @@ template <class Words, int kGroups> struct RowChain {
         }
         const std::uint32_t carries = ((carry_out | all_ones) + carry_out + carry_in) ^ all_ones;
         for (int v = 0; v < kVectors; ++v) {
-            sum[v] -= lanes_of(carries >> (v * kLanes)); // all ones is -1
-            const W carried_in = sum[v] ^ propagate[v];  // t of each cell's left neighbour
+            sum[v] -= lanes_of(carries >> first_word(v)); // all ones is -1
+            const W carried_in = sum[v] ^ propagate[v];   // t of each cell's left neighbour
             const W left_bits = carried_in ^ (flip[v] << 1 | flip_before[v] >> 63);
             left[v] = left_bits;
             lit[v] = if_dark[v] ^ (propagate[v] & left_bits);

@@ -293,7 +293,15 @@ template <class Lanes> struct RowKernel {
         return aged(load(here)) & keep;
     }
 
-    template <int kGroups, Seam S>
+    // The vectors of bits a group's row takes, up to kGroupWords words: kSpan in the passes.
+    static constexpr int kBitsPerVector = kWordLanes * kCellsPerWord;
+    static constexpr int kMaxSpan = kGroupWords / kWordLanes;
+    static int span_of(const RowWindow& w) {
+        return (w.xc - w.xs + 2 + kBitsPerVector - 1) / kBitsPerVector;
+    }
+    static constexpr int first_word(int g, int s) { return g * kGroupWords + s * kWordLanes; }
+
+    template <int kGroups, int kSpan, Seam S>
     [[gnu::flatten]] static void row_pass(const RowWindow& window, int y, const Bits& above,
                                           const Pixels& here, Pixels& below, Bits& next_above,
                                           Row& row) {
@@ -307,8 +315,10 @@ template <class Lanes> struct RowKernel {
 
         // Step 2, then the first cell, where its left neighbour is not simply the chain's bit,
         // computed before anything of the row is stored: a cell the same either way.
-        for (int k = 0; k < kGroups * kGroupWords; k += kWordLanes) {
-            outcomes<S>(above, here, below, k, row);
+        for (int g = 0; g < kGroups; ++g) {
+            for (int v = 0; v < kSpan; ++v) {
+                outcomes<S>(above, here, below, first_word(g, v), row);
+            }
         }
         if constexpr (S != Seam::none) {
             const std::uint16_t first = reference_value(w.xs, y);
@@ -327,19 +337,19 @@ template <class Lanes> struct RowKernel {
             first_left |= static_cast<std::uint32_t>(here.lit.word[g * kGroupWords] & 1) << g;
         }
         {
-            constexpr int kVectors = kGroups * kGroupWords / kWordLanes;
-            W if_dark[kVectors];
-            W if_lit[kVectors];
-            W left[kVectors];
-            W lit[kVectors];
-            for (int v = 0; v < kVectors; ++v) {
-                if_dark[v] = load_words(row.if_dark.word + v * kWordLanes);
-                if_lit[v] = load_words(row.if_lit.word + v * kWordLanes);
+            using Chain = RowChain<Lanes, kGroups, kSpan>;
+            W if_dark[Chain::kVectors];
+            W if_lit[Chain::kVectors];
+            W left[Chain::kVectors];
+            W lit[Chain::kVectors];
+            for (int v = 0; v < Chain::kVectors; ++v) {
+                if_dark[v] = load_words(row.if_dark.word + Chain::first_word(v));
+                if_lit[v] = load_words(row.if_lit.word + Chain::first_word(v));
             }
-            RowChain<Lanes, kGroups>::solve(if_dark, if_lit, first_left, left, lit);
-            for (int v = 0; v < kVectors; ++v) {
-                store_words(next_above.word + v * kWordLanes, left[v]);
-                store_words(row.lit.word + v * kWordLanes, lit[v]);
+            Chain::solve(if_dark, if_lit, first_left, left, lit);
+            for (int v = 0; v < Chain::kVectors; ++v) {
+                store_words(next_above.word + Chain::first_word(v), left[v]);
+                store_words(row.lit.word + Chain::first_word(v), lit[v]);
             }
         }
 
@@ -404,7 +414,7 @@ template <class Lanes> struct RowKernel {
         }
     }
 
-    template <int kGroups> static void rows(const RowWindow& w) {
+    template <int kGroups, int kSpan> static void rows(const RowWindow& w) {
         Row row;
         const int count = w.xc - w.xs + 2; // columns xs - 1 to xc
         Bits* above = &row.above[0];
@@ -418,11 +428,13 @@ template <class Lanes> struct RowKernel {
             if (y == w.yc) {
                 // Row yc - 1 has written its colours into row yc, its mirror row.
                 to_bits<kGroups>(framebuffer_row_near_screen(y) + w.xs - 1, count, *here);
-                row_pass<kGroups, Seam::above_left>(w, y, *above, *here, *below, *next_above, row);
+                row_pass<kGroups, kSpan, Seam::above_left>(w, y, *above, *here, *below, *next_above,
+                                                           row);
             } else if (y == w.yc - 1) {
-                row_pass<kGroups, Seam::below_left>(w, y, *above, *here, *below, *next_above, row);
+                row_pass<kGroups, kSpan, Seam::below_left>(w, y, *above, *here, *below, *next_above,
+                                                           row);
             } else {
-                row_pass<kGroups, Seam::none>(w, y, *above, *here, *below, *next_above, row);
+                row_pass<kGroups, kSpan, Seam::none>(w, y, *above, *here, *below, *next_above, row);
             }
             Bits* const written = above;
             above = next_above;
@@ -433,11 +445,22 @@ template <class Lanes> struct RowKernel {
         }
     }
 
+    // The rows in the span that the window's rows take.
+    template <int kGroups, int kSpan = 1> static void rows_spanned(const RowWindow& w) {
+        if constexpr (kSpan < kMaxSpan) {
+            if (span_of(w) > kSpan) {
+                rows_spanned<kGroups, kSpan + 1>(w);
+                return;
+            }
+        }
+        rows<kGroups, kSpan>(w);
+    }
+
     static bool sweep(const RowWindow& w, bool grey) {
         if (!grey) {
-            rows<kChannels>(w);
+            rows_spanned<kChannels>(w);
         } else if (reads_only_grey(w)) {
-            rows<1>(w);
+            rows_spanned<1>(w);
         } else {
             return false;
         }

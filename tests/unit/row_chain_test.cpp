@@ -55,26 +55,57 @@ Answer by_cells(const Words& if_dark, const Words& if_lit, std::uint32_t first_l
     return answer;
 }
 
-template <int kGroups>
+// The answer for the first kSpan vectors of each group; the words after them are left 0.
+template <int kGroups, int kSpan>
 Answer by_chain(const Words& if_dark, const Words& if_lit, std::uint32_t first_left) {
-    using Chain = RowChain<PlainWords, kGroups>;
+    using Chain = RowChain<PlainWords, kGroups, kSpan>;
     using W = PlainWords::W;
     std::array<W, Chain::kVectors> dark{};
     std::array<W, Chain::kVectors> lit{};
     std::array<W, Chain::kVectors> left_out{};
     std::array<W, Chain::kVectors> lit_out{};
-    std::memcpy(dark.data(), if_dark.data(), sizeof dark);
-    std::memcpy(lit.data(), if_lit.data(), sizeof lit);
+    for (int v = 0; v < Chain::kVectors; ++v) {
+        std::memcpy(&dark[v], &if_dark[Chain::first_word(v)], sizeof(W));
+        std::memcpy(&lit[v], &if_lit[Chain::first_word(v)], sizeof(W));
+    }
     Chain::solve(dark.data(), lit.data(), first_left, left_out.data(), lit_out.data());
-    Answer answer{Words(if_dark.size()), Words(if_dark.size())};
-    std::memcpy(answer.left.data(), left_out.data(), sizeof left_out);
-    std::memcpy(answer.lit.data(), lit_out.data(), sizeof lit_out);
+    Answer answer{Words(if_dark.size(), 0), Words(if_dark.size(), 0)};
+    for (int v = 0; v < Chain::kVectors; ++v) {
+        std::memcpy(&answer.left[Chain::first_word(v)], &left_out[v], sizeof(W));
+        std::memcpy(&answer.lit[Chain::first_word(v)], &lit_out[v], sizeof(W));
+    }
     return answer;
 }
 
-Answer solved(const Words& if_dark, const Words& if_lit, std::uint32_t first_left) {
-    return if_dark.size() == kGroupWords ? by_chain<1>(if_dark, if_lit, first_left)
-                                         : by_chain<3>(if_dark, if_lit, first_left);
+// The cell-by-cell answer with the words after each group's first `span_words` left 0.
+Answer within(Answer answer, int span_words) {
+    for (std::size_t w = 0; w < answer.left.size(); ++w) {
+        if (static_cast<int>(w % kGroupWords) >= span_words) {
+            answer.left[w] = 0;
+            answer.lit[w] = 0;
+        }
+    }
+    return answer;
+}
+
+template <int kGroups>
+void expect_every_span(const Words& if_dark, const Words& if_lit, std::uint32_t first_left,
+                       const std::string& what) {
+    const Answer cells = by_cells(if_dark, if_lit, first_left);
+    EXPECT_EQ((by_chain<kGroups, 4>(if_dark, if_lit, first_left)), cells) << what << ", span 4";
+    EXPECT_EQ((by_chain<kGroups, 2>(if_dark, if_lit, first_left)), within(cells, 4))
+        << what << ", span 2";
+    EXPECT_EQ((by_chain<kGroups, 1>(if_dark, if_lit, first_left)), within(cells, 2))
+        << what << ", span 1";
+}
+
+void expect_solved(const Words& if_dark, const Words& if_lit, std::uint32_t first_left,
+                   const std::string& what) {
+    if (if_dark.size() == kGroupWords) {
+        expect_every_span<1>(if_dark, if_lit, first_left, what);
+    } else {
+        expect_every_span<3>(if_dark, if_lit, first_left, what);
+    }
 }
 
 // One channel's words repeated for three, with the others' first left neighbour told apart.
@@ -111,15 +142,14 @@ TEST(RowChain, MatchesTheCellByCellRule) {
     };
     for (const Case& c : cases) {
         for (std::uint32_t first_left = 0; first_left < 8; ++first_left) {
+            const std::string what =
+                std::string(c.name) + ", first left " + std::to_string(first_left);
             if (first_left < 2) {
-                EXPECT_EQ(solved(c.if_dark, c.if_lit, first_left),
-                          by_cells(c.if_dark, c.if_lit, first_left))
-                    << c.name << ", one channel, first left " << first_left;
+                expect_solved(c.if_dark, c.if_lit, first_left, what + ", one channel");
             }
             // Nothing may run over from one channel into the next.
-            EXPECT_EQ(solved(thrice(c.if_dark), thrice(c.if_lit), first_left),
-                      by_cells(thrice(c.if_dark), thrice(c.if_lit), first_left))
-                << c.name << ", three channels, first left " << first_left;
+            expect_solved(thrice(c.if_dark), thrice(c.if_lit), first_left,
+                          what + ", three channels");
         }
     }
     std::mt19937_64 random(7);
@@ -137,8 +167,10 @@ TEST(RowChain, MatchesTheCellByCellRule) {
             }
         }
         const auto first_left = static_cast<std::uint32_t>(random() % 8);
-        ASSERT_EQ(solved(if_dark, if_lit, first_left), by_cells(if_dark, if_lit, first_left))
-            << "round " << round;
+        expect_solved(if_dark, if_lit, first_left, "round " + std::to_string(round));
+        if (HasFailure()) {
+            return;
+        }
     }
 }
 
