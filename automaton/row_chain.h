@@ -18,7 +18,7 @@
 //    sum XOR propagate there.
 // lit(i) = t(i) XOR flip(i) then; t(-1) is the bit of the cell before the row, flip(-1) = 0.
 //
-// A row is kGroupWords words a channel (bit i of word w: cell 64 w + i). All words are worked
+// A row is a few words a channel (bit i of word w: cell 64 w + i). All words are worked
 // on side by side in vectors; what runs from word to word, the parity of the inverts before a
 // word and the carry into it, is one bit a word, gathered into a mask of every word of the row
 // and settled there with a few scalar operations (the carry by one 32-bit addition, whose
@@ -34,18 +34,29 @@
 namespace ca32k::row_engine {
 
 constexpr int kCellsPerWord = 64;
-constexpr int kGroupWords = 8; // a channel's words in a row: up to 512 cells
+constexpr int kMaxGroupWords = 8; // a channel's words in a row: up to 512 cells
 
-// kGroups groups of kSpan vectors each: the first kSpan * kWordLanes words of each group's
-// kGroupWords, as far as its row reaches (the words after them are not worked on).
-template <class Words, int kGroups, int kSpan> struct RowChain {
+// kGroups groups of kWords words, one after the other (group g from word g * kWords on), as
+// many as its row reaches; the last vector may run past the last group.
+template <class Words, int kGroups, int kWords> struct RowChain {
     using W = typename Words::W;
     static constexpr int kLanes = Words::kWordLanes;
-    static constexpr int kVectors = kGroups * kSpan;
-    static_assert(kGroups * kGroupWords <= 32 && kSpan * kLanes <= kGroupWords);
+    static constexpr int kVectors = (kGroups * kWords + kLanes - 1) / kLanes;
+    static_assert(kWords >= 1 && kWords <= kMaxGroupWords && kVectors * kLanes <= 32);
 
-    // The word of the row that vector v begins with: its bit in the masks of every word.
-    static constexpr int first_word(int v) { return v / kSpan * kGroupWords + v % kSpan * kLanes; }
+    // The words, as bits of a mask of all words, that lie at least `distance` words into their
+    // group; and the first and the last word of each group.
+    static constexpr std::uint32_t into_group(int distance) {
+        std::uint32_t mask = 0;
+        for (int word = 0; word < 32; ++word) {
+            if (word % kWords >= distance) {
+                mask |= std::uint32_t{1} << word;
+            }
+        }
+        return mask;
+    }
+    static constexpr std::uint32_t kGroupStarts = ~into_group(1);
+    static constexpr std::uint32_t kGroupEnds = kGroupStarts >> 1 | std::uint32_t{1} << 31;
 
     // Bits k of `bits` set: lanes k all ones.
     [[gnu::always_inline]] static W lanes_of(std::uint32_t bits) {
@@ -63,13 +74,11 @@ template <class Words, int kGroups, int kSpan> struct RowChain {
     }
 
     // From each cell's lit bit for a dark and for a lit left neighbour (`if_dark`, `if_lit`,
-    // kVectors vectors, group g from vector g * kSpan on), and the state of the
-    // cell before the row (bit g of `first_left` for group g): `left`, whether each cell's left
-    // neighbour ends lit, and `lit`, whether the cell itself does.
+    // kVectors vectors), and the state of the cell before the row (bit g of `first_left` for
+    // group g): `left`, whether each cell's left neighbour ends lit, and `lit`, whether the cell
+    // itself does.
     [[gnu::always_inline]] static void solve(const W* if_dark, const W* if_lit,
                                              std::uint32_t first_left, W* left, W* lit) {
-        constexpr std::uint32_t kGroupStarts = 0x01010101U; // bit 0 of each group of 8 words
-        static_assert(kGroupWords == 8);
         W propagate[kVectors];
         W flip[kVectors];
         W flip_before[kVectors];
@@ -79,37 +88,40 @@ template <class Words, int kGroups, int kSpan> struct RowChain {
         for (int v = 0; v < kVectors; ++v) {
             propagate[v] = if_dark[v] ^ if_lit[v];
             flip[v] = prefix_xor(if_dark[v] & ~if_lit[v]);
-            parities |= Words::top_bits(flip[v]) << first_word(v);
+            parities |= Words::top_bits(flip[v]) << (v * kLanes);
         }
-        parities ^= (parities << 1) & ~kGroupStarts;
-        parities ^= (parities << 2) & ~(kGroupStarts * 3);
-        parities ^= (parities << 4) & ~(kGroupStarts * 15);
+        static_assert(kMaxGroupWords <= 8); // three steps
+        constexpr std::uint32_t kInto1 = into_group(1);
+        constexpr std::uint32_t kInto2 = into_group(2);
+        constexpr std::uint32_t kInto4 = into_group(4);
+        parities ^= (parities << 1) & kInto1;
+        parities ^= (parities << 2) & kInto2;
+        parities ^= (parities << 4) & kInto4;
         const std::uint32_t odd_before = (parities << 1) & ~kGroupStarts;
         // Each word's addition without a carry in: the words that carry out, and those whose sum
         // is all ones, which pass a carry in on.
         std::uint32_t carry_out = 0;
         std::uint32_t all_ones = 0;
         for (int v = 0; v < kVectors; ++v) {
-            flip_before[v] = lanes_of(odd_before >> first_word(v));
+            flip_before[v] = lanes_of(odd_before >> (v * kLanes));
             flip[v] ^= flip_before[v];
             const W generate = ~propagate[v] & (if_dark[v] ^ flip[v]);
             const W either = generate | propagate[v];
             sum[v] = either + generate;
-            carry_out |= Words::top_bits(generate | (either & ~sum[v])) << first_word(v);
-            all_ones |= Words::top_bits((W)(sum[v] == ~W{})) << first_word(v);
+            carry_out |= Words::top_bits(generate | (either & ~sum[v])) << (v * kLanes);
+            all_ones |= Words::top_bits((W)(sum[v] == ~W{})) << (v * kLanes);
         }
         // No carry leaves a group's last word; the first word of each receives the group's own.
-        constexpr std::uint32_t kGroupEnds = kGroupStarts << (kGroupWords - 1);
         carry_out &= ~kGroupEnds;
         all_ones &= ~kGroupEnds;
         std::uint32_t carry_in = 0;
         for (int g = 0; g < kGroups; ++g) {
-            carry_in |= ((first_left >> g) & 1) << (g * kGroupWords);
+            carry_in |= ((first_left >> g) & 1) << (g * kWords);
         }
         const std::uint32_t carries = ((carry_out | all_ones) + carry_out + carry_in) ^ all_ones;
         for (int v = 0; v < kVectors; ++v) {
-            sum[v] -= lanes_of(carries >> first_word(v)); // all ones is -1
-            const W carried_in = sum[v] ^ propagate[v];   // t of each cell's left neighbour
+            sum[v] -= lanes_of(carries >> (v * kLanes)); // all ones is -1
+            const W carried_in = sum[v] ^ propagate[v];  // t of each cell's left neighbour
             const W left_bits = carried_in ^ (flip[v] << 1 | flip_before[v] >> 63);
             left[v] = left_bits;
             lit[v] = if_dark[v] ^ (propagate[v] & left_bits);

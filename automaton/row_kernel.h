@@ -84,19 +84,22 @@ template <class Lanes> struct RowKernel {
     static constexpr int kPixelsPerStep = 2 * kLanes; // a pair of vectors to bits at a time
     static_assert(sizeof(V) == sizeof(W) && kWordLanes * 4 == kLanes);
     static_assert(kMinimumCells >= kLanes && kLanes % 8 == 0);
-    // Bits 0 to cells + 1 of a row (columns xs - 1 to xc), in whole steps, fit in a group.
-    static_assert((kMaximumCells + 2 + kPixelsPerStep - 1) / kPixelsPerStep * kPixelsPerStep <=
-                  kGroupWords * kCellsPerWord);
+    // Bits 0 to cells + 1 of a row (columns xs - 1 to xc) fit in kMaxGroupWords words, the
+    // words a row takes hold whole steps, and kMaxGroupWords of each channel and a vector's load
+    // one word on fit in the bits of a row.
+    static_assert(kMaximumCells + 2 <= kMaxGroupWords * kCellsPerWord &&
+                  kCellsPerWord % kPixelsPerStep == 0);
 
     // The channels: 0 red, 1 green, 2 blue. A grey screen's one group is blue.
     static constexpr int kChannels = 3;
     static constexpr std::uint16_t kChannelMask[kChannels] = {0x7C00, 0x03E0, 0x001F};
 
-    // Bits of a row, kGroupWords words a channel. Element j of the screen's rows (`Pixels`)
-    // stands for column xs - 1 + j, of the cells' (`Cells`) for column xs + j. A vector's load
-    // one word on reads past the last group: room for it, kept clear.
+    // Bits of a row, a group of kWords words (as many as the row takes) a channel, one group
+    // after the other. Element j of the screen's rows (`Pixels`) stands for column xs - 1 + j,
+    // of the cells' (`Cells`) for column xs + j. The last vector and a vector's load one word on
+    // read past the last group: room for them, kept clear.
     struct Bits {
-        alignas(sizeof(W)) std::uint64_t word[kChannels * kGroupWords + kWordLanes] = {};
+        alignas(sizeof(W)) std::uint64_t word[kChannels * kMaxGroupWords + 2 * kWordLanes] = {};
     };
     struct Pixels {
         Bits lit;
@@ -192,12 +195,12 @@ template <class Lanes> struct RowKernel {
     }
 
     // Step 1: `count` pixels of a screen row from column xs - 1 (`pixels`) to bits.
-    template <int kGroups>
+    template <int kGroups, int kWords>
     static void to_bits(const std::uint16_t* pixels, int count, Pixels& out) {
         constexpr int kBytes = kPixelsPerStep / 8;
         auto* lit = reinterpret_cast<unsigned char*>(out.lit.word);
         auto* at_31 = reinterpret_cast<unsigned char*>(out.at_31.word);
-        constexpr int kGroupBytes = kGroupWords * 8;
+        constexpr int kGroupBytes = kWords * 8;
         const auto put = [](unsigned char* to, std::uint32_t bits) {
             std::memcpy(to, &bits, kBytes);
         };
@@ -293,39 +296,46 @@ template <class Lanes> struct RowKernel {
         return aged(load(here)) & keep;
     }
 
-    // The vectors of bits a group's row takes, up to kGroupWords words: kSpan in the passes.
-    static constexpr int kBitsPerVector = kWordLanes * kCellsPerWord;
-    static constexpr int kMaxSpan = kGroupWords / kWordLanes;
-    static int span_of(const RowWindow& w) {
-        return (w.xc - w.xs + 2 + kBitsPerVector - 1) / kBitsPerVector;
+    // The words a channel's row takes, kWords in the passes: at most kMaxWords.
+    static constexpr int kMaxWords = (kMaximumCells + 2 + kCellsPerWord - 1) / kCellsPerWord;
+    static int words_of(const RowWindow& w) {
+        return (w.xc - w.xs + 2 + kCellsPerWord - 1) / kCellsPerWord;
     }
-    static constexpr int first_word(int g, int s) { return g * kGroupWords + s * kWordLanes; }
 
-    template <int kGroups, int kSpan, Seam S>
-    [[gnu::flatten]] static void row_pass(const RowWindow& window, int y, const Bits& above,
-                                          const Pixels& here, Pixels& below, Bits& next_above,
-                                          Row& row) {
+    // A row, `seam` as it lies; kSeams false for the rows above yc - 1 (Seam::none), true for
+    // the two next to the centre row, which share their code.
+    template <int kGroups, int kWords, bool kSeams>
+    [[gnu::flatten]] static void row_pass(const RowWindow& window, int y, Seam seam,
+                                          const Bits& above, const Pixels& here, Pixels& below,
+                                          Bits& next_above, Row& row) {
         const RowWindow w = window; // a copy, which no store into the screen can be taken to change
         const int cells = w.xc - w.xs; // xs to xc - 1
         constexpr int kGroupChannel[kChannels] = {kGroups == kChannels ? 0 : 2, 1, 2};
 
         // Step 1: the row below as it stands (written by row yc - 1 as its mirror row only after
         // this, and then read only as the left neighbour again).
-        to_bits<kGroups>(framebuffer_row_near_screen(y + 1) + w.xs - 1, cells + 2, below);
+        to_bits<kGroups, kWords>(framebuffer_row_near_screen(y + 1) + w.xs - 1, cells + 2, below);
 
         // Step 2, then the first cell, where its left neighbour is not simply the chain's bit,
         // computed before anything of the row is stored: a cell the same either way.
-        for (int g = 0; g < kGroups; ++g) {
-            for (int v = 0; v < kSpan; ++v) {
-                outcomes<S>(above, here, below, first_word(g, v), row);
+        const auto all_outcomes = [&]<Seam S>() {
+            for (int k = 0; k < kGroups * kWords; k += kWordLanes) {
+                outcomes<S>(above, here, below, k, row);
             }
+        };
+        if constexpr (!kSeams) {
+            all_outcomes.template operator()<Seam::none>();
+        } else if (seam == Seam::below_left) {
+            all_outcomes.template operator()<Seam::below_left>();
+        } else {
+            all_outcomes.template operator()<Seam::above_left>();
         }
-        if constexpr (S != Seam::none) {
+        if constexpr (kSeams) {
             const std::uint16_t first = reference_value(w.xs, y);
             for (int g = 0; g < kGroups; ++g) {
                 const bool lit = lit_in(first, kGroupChannel[g]);
-                set_bit(row.if_dark.word + g * kGroupWords, 0, lit);
-                set_bit(row.if_lit.word + g * kGroupWords, 0, lit);
+                set_bit(row.if_dark.word + g * kWords, 0, lit);
+                set_bit(row.if_lit.word + g * kWords, 0, lit);
             }
         }
 
@@ -334,22 +344,22 @@ template <class Lanes> struct RowKernel {
         // above of the next pass.
         std::uint32_t first_left = 0;
         for (int g = 0; g < kGroups; ++g) {
-            first_left |= static_cast<std::uint32_t>(here.lit.word[g * kGroupWords] & 1) << g;
+            first_left |= static_cast<std::uint32_t>(here.lit.word[g * kWords] & 1) << g;
         }
         {
-            using Chain = RowChain<Lanes, kGroups, kSpan>;
+            using Chain = RowChain<Lanes, kGroups, kWords>;
             W if_dark[Chain::kVectors];
             W if_lit[Chain::kVectors];
             W left[Chain::kVectors];
             W lit[Chain::kVectors];
             for (int v = 0; v < Chain::kVectors; ++v) {
-                if_dark[v] = load_words(row.if_dark.word + Chain::first_word(v));
-                if_lit[v] = load_words(row.if_lit.word + Chain::first_word(v));
+                if_dark[v] = load_words(row.if_dark.word + v * kWordLanes);
+                if_lit[v] = load_words(row.if_lit.word + v * kWordLanes);
             }
             Chain::solve(if_dark, if_lit, first_left, left, lit);
             for (int v = 0; v < Chain::kVectors; ++v) {
-                store_words(next_above.word + Chain::first_word(v), left[v]);
-                store_words(row.lit.word + Chain::first_word(v), lit[v]);
+                store_words(next_above.word + v * kWordLanes, left[v]);
+                store_words(row.lit.word + v * kWordLanes, lit[v]);
             }
         }
 
@@ -362,12 +372,12 @@ template <class Lanes> struct RowKernel {
         const int last_start = cells - kLanes;
         std::uint16_t last_lit[kGroups];
         for (int g = 0; g < kGroups; ++g) {
-            last_lit[g] = bits_at(row.lit.word + g * kGroupWords, last_start);
+            last_lit[g] = bits_at(row.lit.word + g * kWords, last_start);
         }
         V last = colours<kGroups>(own + last_start, last_lit);
         // Whole vectors: their lit bits are whole 16-bit (or 8-bit) pieces of the words.
         const auto* lit_bytes = reinterpret_cast<const unsigned char*>(row.lit.word);
-        constexpr int kGroupBytes = kGroupWords * 8;
+        constexpr int kGroupBytes = kWords * 8;
         for (int c = 0; c < last_start; c += kLanes, lit_bytes += kLanes / 8) {
             std::uint16_t lit[kGroups];
             for (int g = 0; g < kGroups; ++g) {
@@ -389,8 +399,8 @@ template <class Lanes> struct RowKernel {
         const std::uint16_t beyond = last[kLanes - 2];    // cell xc - 2, mirrored to xc + 1
         const std::uint16_t* row_above = framebuffer_row_near_screen(y - 1) + w.xc;
         const std::uint16_t* row_below = framebuffer_row_near_screen(y + 1) + w.xc;
-        const bool below_new = S == Seam::below_left;
-        const bool above_new = S == Seam::above_left;
+        const bool below_new = kSeams && seam == Seam::below_left;
+        const bool above_new = kSeams && seam == Seam::above_left;
         // In FILTER order: the row below, the row itself, the row above, each from the left.
         FILTER neighbourhood;
         neighbourhood.pixel[0].color = below_new ? at_centre : row_below[-1];
@@ -409,32 +419,33 @@ template <class Lanes> struct RowKernel {
         // Columns xc - 1 and xc of the row now hold column xc's colour.
         for (int g = 0; g < kGroups; ++g) {
             const bool lit = lit_in(centre, kGroupChannel[g]);
-            set_bit(next_above.word + g * kGroupWords, cells, lit);
-            set_bit(next_above.word + g * kGroupWords, cells + 1, lit);
+            set_bit(next_above.word + g * kWords, cells, lit);
+            set_bit(next_above.word + g * kWords, cells + 1, lit);
         }
     }
 
-    template <int kGroups, int kSpan> static void rows(const RowWindow& w) {
+    template <int kGroups, int kWords> static void rows(const RowWindow& w) {
         Row row;
         const int count = w.xc - w.xs + 2; // columns xs - 1 to xc
         Bits* above = &row.above[0];
         Bits* next_above = &row.above[1];
         Pixels* here = &row.pixels[0];
         Pixels* below = &row.pixels[1];
-        to_bits<kGroups>(framebuffer_row_near_screen(w.ys - 1) + w.xs - 1, count, *below);
+        to_bits<kGroups, kWords>(framebuffer_row_near_screen(w.ys - 1) + w.xs - 1, count, *below);
         *above = below->lit;
-        to_bits<kGroups>(framebuffer_row_near_screen(w.ys) + w.xs - 1, count, *here);
+        to_bits<kGroups, kWords>(framebuffer_row_near_screen(w.ys) + w.xs - 1, count, *here);
         for (int y = w.ys; y <= w.yc; ++y) {
             if (y == w.yc) {
                 // Row yc - 1 has written its colours into row yc, its mirror row.
-                to_bits<kGroups>(framebuffer_row_near_screen(y) + w.xs - 1, count, *here);
-                row_pass<kGroups, kSpan, Seam::above_left>(w, y, *above, *here, *below, *next_above,
-                                                           row);
+                to_bits<kGroups, kWords>(framebuffer_row_near_screen(y) + w.xs - 1, count, *here);
+                row_pass<kGroups, kWords, true>(w, y, Seam::above_left, *above, *here, *below,
+                                                *next_above, row);
             } else if (y == w.yc - 1) {
-                row_pass<kGroups, kSpan, Seam::below_left>(w, y, *above, *here, *below, *next_above,
-                                                           row);
+                row_pass<kGroups, kWords, true>(w, y, Seam::below_left, *above, *here, *below,
+                                                *next_above, row);
             } else {
-                row_pass<kGroups, kSpan, Seam::none>(w, y, *above, *here, *below, *next_above, row);
+                row_pass<kGroups, kWords, false>(w, y, Seam::none, *above, *here, *below,
+                                                 *next_above, row);
             }
             Bits* const written = above;
             above = next_above;
@@ -445,22 +456,22 @@ template <class Lanes> struct RowKernel {
         }
     }
 
-    // The rows in the span that the window's rows take.
-    template <int kGroups, int kSpan = 1> static void rows_spanned(const RowWindow& w) {
-        if constexpr (kSpan < kMaxSpan) {
-            if (span_of(w) > kSpan) {
-                rows_spanned<kGroups, kSpan + 1>(w);
+    // The rows in as many words as the window's rows take.
+    template <int kGroups, int kWords = 1> static void rows_in_words(const RowWindow& w) {
+        if constexpr (kWords < kMaxWords) {
+            if (words_of(w) > kWords) {
+                rows_in_words<kGroups, kWords + 1>(w);
                 return;
             }
         }
-        rows<kGroups, kSpan>(w);
+        rows<kGroups, kWords>(w);
     }
 
     static bool sweep(const RowWindow& w, bool grey) {
         if (!grey) {
-            rows_spanned<kChannels>(w);
+            rows_in_words<kChannels>(w);
         } else if (reads_only_grey(w)) {
-            rows_spanned<1>(w);
+            rows_in_words<1>(w);
         } else {
             return false;
         }

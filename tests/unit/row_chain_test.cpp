@@ -26,9 +26,9 @@ struct PlainWords {
 };
 
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
-constexpr int kRowCells = kGroupWords * kCellsPerWord;
+constexpr int kRowCells = kMaxGroupWords * kCellsPerWord;
 
-using Words = std::vector<std::uint64_t>; // kGroupWords a channel
+using Words = std::vector<std::uint64_t>; // kMaxGroupWords a channel
 
 bool bit(const Words& words, int at) {
     return ((words[at / kCellsPerWord] >> (at % kCellsPerWord)) & 1) != 0;
@@ -43,7 +43,7 @@ struct Answer {
 // Each cell's state in turn, the left neighbour's before it.
 Answer by_cells(const Words& if_dark, const Words& if_lit, std::uint32_t first_left) {
     Answer answer{Words(if_dark.size(), 0), Words(if_dark.size(), 0)};
-    for (std::size_t g = 0; g * kGroupWords < if_dark.size(); ++g) {
+    for (std::size_t g = 0; g * kMaxGroupWords < if_dark.size(); ++g) {
         bool lit = ((first_left >> g) & 1) != 0;
         for (int cell = 0; cell < kRowCells; ++cell) {
             const int at = static_cast<int>(g) * kRowCells + cell;
@@ -55,32 +55,47 @@ Answer by_cells(const Words& if_dark, const Words& if_lit, std::uint32_t first_l
     return answer;
 }
 
-// The answer for the first kSpan vectors of each group; the words after them are left 0.
-template <int kGroups, int kSpan>
+// The answer for the first kWords words of each group of kMaxGroupWords, packed one group after
+// the other as the engine packs them; the words after them are left 0.
+template <int kGroups, int kWords>
 Answer by_chain(const Words& if_dark, const Words& if_lit, std::uint32_t first_left) {
-    using Chain = RowChain<PlainWords, kGroups, kSpan>;
-    using W = PlainWords::W;
-    std::array<W, Chain::kVectors> dark{};
-    std::array<W, Chain::kVectors> lit{};
-    std::array<W, Chain::kVectors> left_out{};
-    std::array<W, Chain::kVectors> lit_out{};
-    for (int v = 0; v < Chain::kVectors; ++v) {
-        std::memcpy(&dark[v], &if_dark[Chain::first_word(v)], sizeof(W));
-        std::memcpy(&lit[v], &if_lit[Chain::first_word(v)], sizeof(W));
+    using Chain = RowChain<PlainWords, kGroups, kWords>;
+    constexpr int kPacked = Chain::kVectors * PlainWords::kWordLanes;
+    std::array<std::uint64_t, kPacked> dark{};
+    std::array<std::uint64_t, kPacked> lit{};
+    for (int g = 0; g < kGroups; ++g) {
+        for (int w = 0; w < kWords; ++w) {
+            dark[g * kWords + w] = if_dark[g * kMaxGroupWords + w];
+            lit[g * kWords + w] = if_lit[g * kMaxGroupWords + w];
+        }
     }
-    Chain::solve(dark.data(), lit.data(), first_left, left_out.data(), lit_out.data());
+    using W = PlainWords::W;
+    std::array<W, Chain::kVectors> dark_vectors;
+    std::array<W, Chain::kVectors> lit_vectors;
+    std::array<W, Chain::kVectors> left_out;
+    std::array<W, Chain::kVectors> lit_out;
+    std::memcpy(dark_vectors.data(), dark.data(), sizeof dark);
+    std::memcpy(lit_vectors.data(), lit.data(), sizeof lit);
+    Chain::solve(dark_vectors.data(), lit_vectors.data(), first_left, left_out.data(),
+                 lit_out.data());
+    std::array<std::uint64_t, kPacked> left_words;
+    std::array<std::uint64_t, kPacked> lit_words;
+    std::memcpy(left_words.data(), left_out.data(), sizeof left_words);
+    std::memcpy(lit_words.data(), lit_out.data(), sizeof lit_words);
     Answer answer{Words(if_dark.size(), 0), Words(if_dark.size(), 0)};
-    for (int v = 0; v < Chain::kVectors; ++v) {
-        std::memcpy(&answer.left[Chain::first_word(v)], &left_out[v], sizeof(W));
-        std::memcpy(&answer.lit[Chain::first_word(v)], &lit_out[v], sizeof(W));
+    for (int g = 0; g < kGroups; ++g) {
+        for (int w = 0; w < kWords; ++w) {
+            answer.left[g * kMaxGroupWords + w] = left_words[g * kWords + w];
+            answer.lit[g * kMaxGroupWords + w] = lit_words[g * kWords + w];
+        }
     }
     return answer;
 }
 
-// The cell-by-cell answer with the words after each group's first `span_words` left 0.
-Answer within(Answer answer, int span_words) {
+// The cell-by-cell answer with the words after each group's first `words` left 0.
+Answer within(Answer answer, int words) {
     for (std::size_t w = 0; w < answer.left.size(); ++w) {
-        if (static_cast<int>(w % kGroupWords) >= span_words) {
+        if (static_cast<int>(w % kMaxGroupWords) >= words) {
             answer.left[w] = 0;
             answer.lit[w] = 0;
         }
@@ -89,22 +104,24 @@ Answer within(Answer answer, int span_words) {
 }
 
 template <int kGroups>
-void expect_every_span(const Words& if_dark, const Words& if_lit, std::uint32_t first_left,
-                       const std::string& what) {
+void expect_every_length(const Words& if_dark, const Words& if_lit, std::uint32_t first_left,
+                         const std::string& what) {
     const Answer cells = by_cells(if_dark, if_lit, first_left);
-    EXPECT_EQ((by_chain<kGroups, 4>(if_dark, if_lit, first_left)), cells) << what << ", span 4";
-    EXPECT_EQ((by_chain<kGroups, 2>(if_dark, if_lit, first_left)), within(cells, 4))
-        << what << ", span 2";
-    EXPECT_EQ((by_chain<kGroups, 1>(if_dark, if_lit, first_left)), within(cells, 2))
-        << what << ", span 1";
+    EXPECT_EQ((by_chain<kGroups, 8>(if_dark, if_lit, first_left)), cells) << what << ", 8 words";
+    EXPECT_EQ((by_chain<kGroups, 7>(if_dark, if_lit, first_left)), within(cells, 7))
+        << what << ", 7 words";
+    EXPECT_EQ((by_chain<kGroups, 3>(if_dark, if_lit, first_left)), within(cells, 3))
+        << what << ", 3 words";
+    EXPECT_EQ((by_chain<kGroups, 1>(if_dark, if_lit, first_left)), within(cells, 1))
+        << what << ", 1 word";
 }
 
 void expect_solved(const Words& if_dark, const Words& if_lit, std::uint32_t first_left,
                    const std::string& what) {
-    if (if_dark.size() == kGroupWords) {
-        expect_every_span<1>(if_dark, if_lit, first_left, what);
+    if (if_dark.size() == kMaxGroupWords) {
+        expect_every_length<1>(if_dark, if_lit, first_left, what);
     } else {
-        expect_every_span<3>(if_dark, if_lit, first_left, what);
+        expect_every_length<3>(if_dark, if_lit, first_left, what);
     }
 }
 
@@ -125,9 +142,9 @@ TEST(RowChain, MatchesTheCellByCellRule) {
     };
     const Case cases[] = {
         // Copies carry the first cell's bit across every word.
-        {"all copy", Words(kGroupWords, 0), Words(kGroupWords, kAll)},
+        {"all copy", Words(kMaxGroupWords, 0), Words(kMaxGroupWords, kAll)},
         // Inverts alternate it, and an odd count carries over the word's end.
-        {"all invert", Words(kGroupWords, kAll), Words(kGroupWords, 0)},
+        {"all invert", Words(kMaxGroupWords, kAll), Words(kMaxGroupWords, 0)},
         {"fixed",
          {kAll, 0, 0x5555555555555555, 0, kAll, 1, 0, 0},
          {kAll, 0, 0x5555555555555555, 0, kAll, 1, 0, 0}},
@@ -154,7 +171,7 @@ TEST(RowChain, MatchesTheCellByCellRule) {
     }
     std::mt19937_64 random(7);
     for (int round = 0; round < 3000; ++round) {
-        const std::size_t words = round % 2 == 0 ? kGroupWords : 3 * kGroupWords;
+        const std::size_t words = round % 2 == 0 ? kMaxGroupWords : 3 * kMaxGroupWords;
         Words if_dark(words);
         Words if_lit(words);
         for (std::size_t w = 0; w < words; ++w) {
