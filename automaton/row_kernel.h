@@ -201,6 +201,7 @@ template <class Lanes> struct RowKernel {
         auto* lit = reinterpret_cast<unsigned char*>(out.lit.word);
         auto* at_31 = reinterpret_cast<unsigned char*>(out.at_31.word);
         constexpr int kGroupBytes = kWords * 8;
+        constexpr int kThirdGroup = 2 * kGroupBytes;
         const auto put = [](unsigned char* to, std::uint32_t bits) {
             std::memcpy(to, &bits, kBytes);
         };
@@ -217,8 +218,8 @@ template <class Lanes> struct RowKernel {
                 put(at_31 + at, Lanes::byte_signs(high));
                 put(lit + kGroupBytes + at, Lanes::byte_signs(high << 6));
                 put(at_31 + kGroupBytes + at, Lanes::byte_signs(high << 5));
-                put(lit + 2 * kGroupBytes + at, Lanes::byte_signs(low << 3));
-                put(at_31 + 2 * kGroupBytes + at, Lanes::byte_signs(low << 2));
+                put(lit + kThirdGroup + at, Lanes::byte_signs(low << 3));
+                put(at_31 + kThirdGroup + at, Lanes::byte_signs(low << 2));
             } else {
                 put(lit + at, Lanes::byte_signs(low << 3));
                 put(at_31 + at, Lanes::byte_signs(low << 2));
@@ -380,9 +381,10 @@ template <class Lanes> struct RowKernel {
         constexpr int kGroupBytes = kWords * 8;
         for (int c = 0; c < last_start; c += kLanes, lit_bytes += kLanes / 8) {
             std::uint16_t lit[kGroups];
-            for (int g = 0; g < kGroups; ++g) {
+            const unsigned char* group_bytes = lit_bytes;
+            for (int g = 0; g < kGroups; ++g, group_bytes += kGroupBytes) {
                 lit[g] = 0;
-                std::memcpy(&lit[g], lit_bytes + g * kGroupBytes, kLanes / 8);
+                std::memcpy(&lit[g], group_bytes, kLanes / 8);
             }
             store_mirrored(colours<kGroups>(own + c, lit), w.xs + c, w.mirror_x, out, out_mirror);
         }
