@@ -84,9 +84,8 @@ template <class Lanes> struct RowKernel {
     static constexpr int kPixelsPerStep = 2 * kLanes; // a pair of vectors to bits at a time
     static_assert(sizeof(V) == sizeof(W) && kWordLanes * 4 == kLanes);
     static_assert(kMinimumCells >= kLanes && kLanes % 8 == 0);
-    // Bits 0 to cells + 1 of a row (columns xs - 1 to xc) fit in kMaxGroupWords words, the
-    // words a row takes hold whole steps, and kMaxGroupWords of each channel and a vector's load
-    // one word on fit in the bits of a row.
+    // Bits 0 to cells + 1 of a row (columns xs - 1 to xc) fit in kMaxGroupWords words, and the
+    // words a row takes hold whole steps of step 1.
     static_assert(kMaximumCells + 2 <= kMaxGroupWords * kCellsPerWord &&
                   kCellsPerWord % kPixelsPerStep == 0);
 
@@ -95,9 +94,9 @@ template <class Lanes> struct RowKernel {
     static constexpr std::uint16_t kChannelMask[kChannels] = {0x7C00, 0x03E0, 0x001F};
 
     // Bits of a row, a group of kWords words (as many as the row takes) a channel, one group
-    // after the other. Element j of the screen's rows (`Pixels`) stands for column xs - 1 + j,
-    // of the cells' (`Cells`) for column xs + j. The last vector and a vector's load one word on
-    // read past the last group: room for them, kept clear.
+    // after the other. Bit j of a screen row's bits (Pixels, above) stands for column xs - 1 + j,
+    // of the cells' (if_dark, if_lit, lit) for column xs + j. The last vector and a vector's load
+    // one word on read past the last group: room for them, cleared at the start of a sweep.
     struct Bits {
         alignas(sizeof(W)) std::uint64_t word[kChannels * kMaxGroupWords + 2 * kWordLanes] = {};
     };
@@ -108,10 +107,10 @@ template <class Lanes> struct RowKernel {
 
     struct Row {
         Pixels pixels[2];
-        Bits above[2]; // lit bits of the row above, as Pixels
-        Bits if_dark;  // Cells: lit for a dark left neighbour
-        Bits if_lit;   // Cells: lit for a lit one
-        Bits lit;      // Cells: the chain's answer
+        Bits above[2]; // lit bits of the row above, the pass before's result
+        Bits if_dark;  // each cell lit for a dark left neighbour
+        Bits if_lit;   // for a lit one
+        Bits lit;      // the chain's answer
     };
 
     [[gnu::always_inline]] static V load(const std::uint16_t* pixels) {
@@ -227,7 +226,8 @@ template <class Lanes> struct RowKernel {
         }
     }
 
-    // Bits k + shift onwards of the words from `words`.
+    // The words from `words` moved down by kShift bits, the next word's low bits coming in at
+    // the top: bit i of the result is bit i + kShift of the row.
     template <int kShift> [[gnu::always_inline]] static W shifted(const std::uint64_t* words) {
         if constexpr (kShift == 0) {
             return load_words(words);
