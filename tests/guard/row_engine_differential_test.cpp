@@ -162,7 +162,9 @@ TEST_P(RowEngineAgainstReference, EverySweepGivesTheSamePixels) {
 std::vector<Case> all_cases() {
     std::vector<Case> cases;
     for (const int mode : {1, 2, 3}) {
-        for (const float factor : {0.0F, 0.5F, 0.9F, 0.999F, 2.5F}) {
+        // With the modes, rows of every length in words the engine works on: 0.25 gives 800x600
+        // rows of 300 cells, five words.
+        for (const float factor : {0.0F, 0.25F, 0.5F, 0.9F, 0.999F, 2.5F}) {
             for (const bool grey : {false, true}) {
                 for (const Screen screen :
                      {Screen::seeded, Screen::random_colour, Screen::random_bit15,
