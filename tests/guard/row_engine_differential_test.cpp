@@ -159,6 +159,36 @@ TEST_P(RowEngineAgainstReference, EverySweepGivesTheSamePixels) {
     }
 }
 
+// Windows of one to three rows, which the engine takes though the run loop never makes them:
+// there the first row is already one of the two next to the centre row, whose mirror rows are
+// the rows below and above.
+TEST(RowEngineAgainstReference, WindowsOfOneToThreeRows) {
+    if (!row_engine_available()) {
+        GTEST_SKIP() << "no row engine in this build or for this CPU";
+    }
+    for (const int mode : {1, 3}) {
+        for (const bool grey : {false, true}) {
+            for (const int rows : {1, 2, 3}) {
+                testing::enter_mode(mode);
+                grayscale = grey ? 1 : 0;
+                Window w = testing::run_loop_window(0.0F);
+                w.ys = w.yc - (rows - 1);
+                w.xs = mode == 1 ? 7 : 0;
+                paint(grey ? Screen::random_grey : Screen::random_colour, w, 99U + rows);
+                for (int sweep = 0; sweep < 2; ++sweep) {
+                    const testing::SweepComparison result = testing::compare_one_sweep(w);
+                    ASSERT_TRUE(result.engine_applied);
+                    ASSERT_TRUE(result.equal)
+                        << "mode " << mode << (grey ? ", grey" : ", colour") << ", " << rows
+                        << " rows, sweep " << sweep << ": first difference at framebuffer index "
+                        << result.first_difference;
+                }
+                restorecrtmode();
+            }
+        }
+    }
+}
+
 std::vector<Case> all_cases() {
     std::vector<Case> cases;
     for (const int mode : {1, 2, 3}) {
