@@ -418,11 +418,22 @@ template <class Lanes> struct RowKernel {
         const std::uint16_t centre = neighbourhood.pixel[kCentreCell].color;
         last[kLanes - 1] = centre;
         store_mirrored(last, w.xs + last_start, w.mirror_x, out, out_mirror);
-        // Columns xc - 1 and xc of the row now hold column xc's colour.
-        for (int g = 0; g < kGroups; ++g) {
-            const bool lit = lit_in(centre, kGroupChannel[g]);
-            set_bit(next_above.word + g * kWords, cells, lit);
-            set_bit(next_above.word + g * kWords, cells + 1, lit);
+        // Columns xc - 1 and xc of the row now hold column xc's colour: bits cells and cells + 1,
+        // in one word unless the first is a word's last.
+        const int word = cells / kCellsPerWord;
+        const int at = cells % kCellsPerWord;
+        if (at != kCellsPerWord - 1) {
+            const std::uint64_t both = std::uint64_t{3} << at;
+            for (int g = 0; g < kGroups; ++g) {
+                std::uint64_t& bits = next_above.word[g * kWords + word];
+                bits = (bits & ~both) | (lit_in(centre, kGroupChannel[g]) ? both : 0);
+            }
+        } else {
+            for (int g = 0; g < kGroups; ++g) {
+                const bool lit = lit_in(centre, kGroupChannel[g]);
+                set_bit(next_above.word + g * kWords, cells, lit);
+                set_bit(next_above.word + g * kWords, cells + 1, lit);
+            }
         }
     }
 

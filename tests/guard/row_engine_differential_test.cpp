@@ -189,6 +189,35 @@ TEST(RowEngineAgainstReference, WindowsOfOneToThreeRows) {
     }
 }
 
+// Rows of lengths about the ends of the 64-cell words the engine works in (and of its 16-cell
+// vectors), at 800x600 in colour and grey: each row's cells xs to xc - 1 and the two columns
+// after them, whose bits may begin a new word.
+TEST(RowEngineAgainstReference, RowsEndingAboutAWordsEnd) {
+    if (!row_engine_available()) {
+        GTEST_SKIP() << "no row engine in this build or for this CPU";
+    }
+    for (const bool grey : {false, true}) {
+        for (const int cells : {16, 17, 61, 62, 63, 64, 65, 126, 127, 128, 191, 254, 255, 256, 319,
+                                383, 384, 399, 400}) {
+            testing::enter_mode(3);
+            grayscale = grey ? 1 : 0;
+            Window w = testing::run_loop_window(0.0F);
+            w.xs = w.xc - cells;
+            w.ys = w.yc - 12;
+            paint(grey ? Screen::random_grey : Screen::sparse_colour, w,
+                  7U + static_cast<std::uint32_t>(cells));
+            for (int sweep = 0; sweep < 2; ++sweep) {
+                const testing::SweepComparison result = testing::compare_one_sweep(w);
+                ASSERT_TRUE(result.engine_applied) << cells << " cells";
+                ASSERT_TRUE(result.equal)
+                    << cells << " cells" << (grey ? ", grey" : ", colour") << ", sweep " << sweep
+                    << ": first difference at framebuffer index " << result.first_difference;
+            }
+            restorecrtmode();
+        }
+    }
+}
+
 std::vector<Case> all_cases() {
     std::vector<Case> cases;
     for (const int mode : {1, 2, 3}) {
