@@ -1,5 +1,6 @@
 // The chain along a row of the row engine: whether each cell's left neighbour ends lit in a
-// channel, solved for a whole row at once from what each cell does with the bit it receives.
+// channel, solved for a whole row and every channel at once from what each cell does with the
+// bit it receives.
 //
 // Each cell maps the bit it receives in one of four ways: always lit (1 either way), always dark
 // (0 either way), copy (if_dark 0, if_lit 1) or invert (if_dark 1, if_lit 0). Followed cell by
@@ -15,48 +16,117 @@
 //    with a = b = 0 stops it. With a = generate | propagate and b = generate, the sum bit is
 //    a XOR b XOR carry in = propagate XOR carry in, so the carry into bit i, t(i - 1), is
 //    sum XOR propagate there.
-// lit(i) = t(i) XOR flip(i) then. Across words, flip runs on and the carry out of one word's
-// addition is the carry into the next: a row of 400 cells is one 448-bit addition. t(-1) is the
-// bit of the cell before the row, flip(-1) = 0.
+// lit(i) = t(i) XOR flip(i) then; t(-1) is the bit of the cell before the row, flip(-1) = 0.
 //
-// A template over `Bits`, which gives prefix_xor(word) (bit i the XOR of bits 0..i) in the way
-// of its instruction set, so that it is compiled with the row engine that calls it.
+// A row is a few words a channel (bit i of word w: cell 64 w + i). All words are worked
+// on side by side in vectors; what runs from word to word, the parity of the inverts before a
+// word and the carry into it, is one bit a word, gathered into a mask of every word of the row
+// and settled there with a few scalar operations (the carry by one 32-bit addition, whose
+// carries are the words' carries). Nothing runs from one channel's words into the next.
+//
+// A template over `Words`, so that it is compiled with the row engine that calls it:
+// W, a vector of kWordLanes 64-bit lanes (a compiler vector type); kWordBits, lane k holding
+// 1 << k; top_bits(w), bit k the top bit of lane k.
 #pragma once
 
 #include <cstdint>
 
 namespace ca32k::row_engine {
 
-// Bit i of a word stands for cell 64 * w + i of the row (w the word's index).
 constexpr int kCellsPerWord = 64;
+constexpr int kMaxGroupWords = 8; // a channel's words in a row: up to 512 cells
 
-// The chain of one channel along a row, a word of 64 cells at a time from the left. Cell i of
-// a word becomes lit (1) or dark (0): `if_dark` bit i when the cell to its left ends dark in
-// the channel, `if_lit` bit i when it ends lit. next() answers, in bit i, whether cell i - 1
-// ends lit; the first word's cell 0 gets `first_left`, the state of the cell before the row.
-//
-// The carry into bit i, sum XOR propagate, is t(i - 1), and the left neighbour's lit bit is
-// t(i - 1) XOR flip(i - 1): so the answer comes straight from the sum, without t itself.
-template <class Bits> class Chain {
-  public:
-    explicit Chain(bool first_left) : carry_(first_left ? 1 : 0) {}
+// kGroups groups of kWords words, one after the other (group g from word g * kWords on), as
+// many as its row reaches; the last vector may run past the last group.
+template <class Words, int kGroups, int kWords> struct RowChain {
+    using W = typename Words::W;
+    static constexpr int kLanes = Words::kWordLanes;
+    static constexpr int kVectors = (kGroups * kWords + kLanes - 1) / kLanes;
+    static_assert(kWords >= 1 && kWords <= kMaxGroupWords && kVectors * kLanes <= 32);
 
-    std::uint64_t next(std::uint64_t if_dark, std::uint64_t if_lit) {
-        const std::uint64_t propagate = if_dark ^ if_lit; // copy or invert
-        const std::uint64_t flip = Bits::prefix_xor(if_dark & ~if_lit) ^ flip_before_;
-        const std::uint64_t generate = ~propagate & (if_dark ^ flip);
-        const unsigned __int128 sum =
-            static_cast<unsigned __int128>(generate | propagate) + generate + carry_;
-        const std::uint64_t carries_in = static_cast<std::uint64_t>(sum) ^ propagate;
-        const std::uint64_t left = carries_in ^ (flip << 1 | (flip_before_ & 1));
-        carry_ = static_cast<std::uint64_t>(sum >> kCellsPerWord);
-        flip_before_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(flip) >> 63);
-        return left;
+    // The words, as bits of a mask of all words, that lie at least `distance` words into their
+    // group; and the first and the last word of each group.
+    static constexpr std::uint32_t into_group(int distance) {
+        std::uint32_t mask = 0;
+        for (int word = 0; word < 32; ++word) {
+            if (word % kWords >= distance) {
+                mask |= std::uint32_t{1} << word;
+            }
+        }
+        return mask;
+    }
+    static constexpr std::uint32_t kGroupStarts = ~into_group(1);
+    static constexpr std::uint32_t kGroupEnds = kGroupStarts >> 1 | std::uint32_t{1} << 31;
+
+    // Bits k of `bits` set: lanes k all ones.
+    [[gnu::always_inline]] static W lanes_of(std::uint32_t bits) {
+        return (W)(((W{} + bits) & Words::kWordBits) == Words::kWordBits);
     }
 
-  private:
-    std::uint64_t flip_before_ = 0; // all ones when the inverts so far are odd
-    std::uint64_t carry_;           // t of the cell before the word
+    // Bit i: the XOR of bits 0..i, in each lane.
+    [[gnu::always_inline]] static W prefix_xor(W x) {
+        x ^= x << 1;
+        x ^= x << 2;
+        x ^= x << 4;
+        x ^= x << 8;
+        x ^= x << 16;
+        return x ^ x << 32;
+    }
+
+    // From each cell's lit bit for a dark and for a lit left neighbour (`if_dark`, `if_lit`,
+    // kVectors vectors), and the state of the cell before the row (bit g of `first_left` for
+    // group g): `left`, whether each cell's left neighbour ends lit, and `lit`, whether the cell
+    // itself does.
+    [[gnu::always_inline]] static void solve(const W* if_dark, const W* if_lit,
+                                             std::uint32_t first_left, W* left, W* lit) {
+        W propagate[kVectors];
+        W flip[kVectors];
+        W flip_before[kVectors];
+        W sum[kVectors];
+        // The parity of the inverts of each word, then before each word of its group.
+        std::uint32_t parities = 0;
+        for (int v = 0; v < kVectors; ++v) {
+            propagate[v] = if_dark[v] ^ if_lit[v];
+            flip[v] = prefix_xor(if_dark[v] & ~if_lit[v]);
+            parities |= Words::top_bits(flip[v]) << (v * kLanes);
+        }
+        static_assert(kMaxGroupWords <= 8); // three steps
+        constexpr std::uint32_t kInto1 = into_group(1);
+        constexpr std::uint32_t kInto2 = into_group(2);
+        constexpr std::uint32_t kInto4 = into_group(4);
+        parities ^= (parities << 1) & kInto1;
+        parities ^= (parities << 2) & kInto2;
+        parities ^= (parities << 4) & kInto4;
+        const std::uint32_t odd_before = (parities << 1) & ~kGroupStarts;
+        // Each word's addition without a carry in: the words that carry out, and those whose sum
+        // is all ones, which pass a carry in on.
+        std::uint32_t carry_out = 0;
+        std::uint32_t all_ones = 0;
+        for (int v = 0; v < kVectors; ++v) {
+            flip_before[v] = lanes_of(odd_before >> (v * kLanes));
+            flip[v] ^= flip_before[v];
+            const W generate = ~propagate[v] & (if_dark[v] ^ flip[v]);
+            const W either = generate | propagate[v];
+            sum[v] = either + generate;
+            carry_out |= Words::top_bits(generate | (either & ~sum[v])) << (v * kLanes);
+            all_ones |= Words::top_bits((W)(sum[v] == ~W{})) << (v * kLanes);
+        }
+        // No carry leaves a group's last word; the first word of each receives the group's own.
+        carry_out &= ~kGroupEnds;
+        all_ones &= ~kGroupEnds;
+        std::uint32_t carry_in = 0;
+        for (int g = 0; g < kGroups; ++g) {
+            carry_in |= ((first_left >> g) & 1) << (g * kWords);
+        }
+        const std::uint32_t carries = ((carry_out | all_ones) + carry_out + carry_in) ^ all_ones;
+        for (int v = 0; v < kVectors; ++v) {
+            sum[v] -= lanes_of(carries >> (v * kLanes)); // all ones is -1
+            const W carried_in = sum[v] ^ propagate[v];  // t of each cell's left neighbour
+            const W left_bits = carried_in ^ (flip[v] << 1 | flip_before[v] >> 63);
+            left[v] = left_bits;
+            lit[v] = if_dark[v] ^ (propagate[v] & left_bits);
+        }
+    }
 };
 
 } // namespace ca32k::row_engine

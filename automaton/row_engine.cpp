@@ -43,13 +43,12 @@ std::uint16_t reference_value(int x, int y) {
 namespace {
 
 using row_engine::RowWindow;
-using SweepFunction = void (*)(const RowWindow&, bool);
+using SweepFunction = bool (*)(const RowWindow&, bool);
 
 // The engine for this CPU, or none. The CPU is asked once.
 SweepFunction engine_for_this_cpu() {
 #if CA32K_ENGINE_FOR_AVX2
-    static const bool has_avx2 =
-        __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("pclmul") != 0;
+    static const bool has_avx2 = __builtin_cpu_supports("avx2") != 0;
     return has_avx2 ? row_engine::sweep_avx2 : nullptr;
 #else
     return row_engine::sweep_wasm_simd;
@@ -80,8 +79,8 @@ bool row_engine_sweep(const Window& window) {
     if (engine == nullptr || reference_sweep_forced() || !covers(window)) {
         return false;
     }
-    engine(RowWindow{window.xs, window.ys, window.xc, window.yc, maxx, maxy}, grayscale != 0);
-    return true;
+    return engine(RowWindow{window.xs, window.ys, window.xc, window.yc, maxx, maxy},
+                  grayscale != 0);
 }
 
 #else

@@ -12,7 +12,8 @@ namespace ca32k {
 // One generation of the window, as the per-cell sweep makes it, when the row engine covers it:
 // an engine built for this CPU, not switched off, a window as the run loop computes it (ending
 // one past the centre, from column and row 0 or more, at least 17 columns wide), mirror lines
-// that are the screen's and no colour limit. Otherwise false, with nothing done.
+// that are the screen's and no colour limit; in grey, a screen that is grey wherever the sweep
+// reads, as every run's is. Otherwise false, with nothing done.
 bool row_engine_sweep(const Window& window);
 
 // Whether this build has an engine for this CPU (CA32K_SWEEP aside).

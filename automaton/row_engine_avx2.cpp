@@ -1,5 +1,5 @@
-// The row engine on AVX2 (with PCLMUL for the chain): 16 cells a vector. Only the region below is
-// compiled for AVX2, and row_engine.cpp calls into it only on a CPU that has AVX2.
+// The row engine on AVX2: 16 cells a vector, 256 cells of a channel a vector of bits. Only the
+// region below is compiled for AVX2, and row_engine.cpp calls into it only on a CPU that has it.
 #if defined(__x86_64__) && !defined(CA32K_NO_ROW_ENGINE) && !defined(CA32K_KERNEL_TRACE)
 
 #include "automaton/filter.h"
@@ -12,10 +12,10 @@
 #include <immintrin.h>
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,pclmul"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2,pclmul")
+#pragma GCC target("avx2")
 #endif
 
 #include "automaton/row_kernel.h"
@@ -25,23 +25,31 @@ namespace {
 
 struct Avx2Lanes {
     static constexpr int kLanes = 16;
+    static constexpr int kWordLanes = 4;
     using V = std::uint16_t __attribute__((vector_size(32)));
+    using W = std::uint64_t __attribute__((vector_size(32)));
     static constexpr V kLaneBits = {1,     2,     4,     8,     16,     32,     64,     128,
                                     0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000};
+    static constexpr W kWordBits = {1, 2, 4, 8};
 
-    // Packing with signed saturation keeps each lane's sign as its byte's sign; the 64-bit
-    // quarters come out as a0-7, b0-7, a8-15, b8-15 and are put in order before the byte mask.
-    static std::uint32_t sign_bits(V a, V b) {
-        const __m256i packed = _mm256_packs_epi16((__m256i)a, (__m256i)b);
-        return static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_permute4x64_epi64(packed, 0xD8)));
+    // Each 128-bit half gathered into its lanes' low bytes, then their high bytes; the halves'
+    // quarters of a and b then come out as a0-7, b0-7, a8-15, b8-15 and are put in order.
+    static void byte_planes(V a, V b, V& low, V& high) {
+        const __m256i gather =
+            _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0, 2, 4, 6, 8,
+                             10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+        const __m256i a_bytes = _mm256_shuffle_epi8((__m256i)a, gather);
+        const __m256i b_bytes = _mm256_shuffle_epi8((__m256i)b, gather);
+        low = (V)_mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a_bytes, b_bytes), 0xD8);
+        high = (V)_mm256_permute4x64_epi64(_mm256_unpackhi_epi64(a_bytes, b_bytes), 0xD8);
     }
 
-    // Carry-less multiplication by all ones: bit i of the product is the XOR of bits 0..i.
-    static std::uint64_t prefix_xor(std::uint64_t bits) {
-        const __m128i product = _mm_clmulepi64_si128(
-            _mm_cvtsi64_si128(static_cast<long long>(bits)), _mm_set1_epi64x(-1), 0x00);
-        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+    static std::uint32_t byte_signs(V bytes) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8((__m256i)bytes));
+    }
+
+    static std::uint32_t top_bits(W words) {
+        return static_cast<std::uint32_t>(_mm256_movemask_pd((__m256d)words));
     }
 
     static V reversed(V v) {
@@ -49,8 +57,8 @@ struct Avx2Lanes {
     }
 };
 
-void sweep_in_region(const RowWindow& window, bool grey) {
-    RowKernel<Avx2Lanes>::sweep(window, grey);
+bool sweep_in_region(const RowWindow& window, bool grey) {
+    return RowKernel<Avx2Lanes>::sweep(window, grey);
 }
 
 } // namespace
@@ -64,8 +72,8 @@ void sweep_in_region(const RowWindow& window, bool grey) {
 
 namespace ca32k::row_engine {
 
-void sweep_avx2(const RowWindow& window, bool grey) {
-    sweep_in_region(window, grey);
+bool sweep_avx2(const RowWindow& window, bool grey) {
+    return sweep_in_region(window, grey);
 }
 
 } // namespace ca32k::row_engine

@@ -23,15 +23,18 @@
 //    upper-left one: there the left neighbour counts twice. The first cell's left neighbour,
 //    column xs - 1, is never written, nor are its lower and upper left ones.
 //  - everything else is read from the three rows as they stand when the row begins.
-// That gives the three steps of a row:
-//  1. For every cell at once, in vectors: the lit neighbours in each channel without the left
-//     neighbour (or, in rows yc - 1 and yc, without it and its second copy), and the cell's new
-//     colour for a left neighbour dark and for one lit in every channel. In colour each channel
-//     of the result takes its value from one of the two by that channel of the left neighbour.
-//  2. The chain: each cell ends lit or dark in a channel as the bit it receives decides, in one
-//     of four ways; row_chain.h solves it with a 64-bit addition per 64 cells and channel.
-//  3. Every cell's colour, picked by its left neighbour's bits, stored as four blocks: the row
-//     and its mirror row, forwards, and both mirror images, reversed.
+//
+// The rule needs of a neighbour only whether it is lit in each channel, and of the cell itself
+// its colour. So a row is worked on as bits, a bit a cell and a word of 64 cells, for each
+// channel (in grey on a grey screen one channel stands for all three):
+//  1. The row below, as it stands, read once from the screen into its lit bits and the bits of
+//     its channels at 31 (which age to 0); the row itself was the row below of the pass before,
+//     and the row above is the pass before's own result, known as bits.
+//  2. For every cell at once, by bitwise adders over the neighbours' bits (shifted a bit left
+//     and right): whether it ends lit for a left neighbour dark and for one lit.
+//  3. The chain (row_chain.h): every cell's left neighbour, and so the cell itself, lit or dark.
+//  4. Every cell's colour: its own colour one step older, in the channels it ends lit in, stored
+//     as four blocks: the row and its mirror row, forwards, and both mirror images, reversed.
 // The cells whose reads differ, computed by the per-cell sweep's own rule (apply_rules) on the
 // nine colours its reads would find:
 //  - column xc: its own pixel and its right neighbour were written in this row, as the mirror
@@ -45,9 +48,9 @@
 // Grey: the rule averages the three updated channels. On a screen that is grey everywhere the
 // sweep reads (checked before each sweep: the window with the column and row around it, since
 // every pixel written in grey is grey again), each channel is the same as the others, the
-// average is that channel, and so the colour computation gives the grey result; only one chain
-// is needed. Any other screen takes the grey average in full, with one chain on the grey level,
-// whose left neighbour is then grey except at column xs, which is computed first, as above.
+// average is that channel, and so the colour computation of one channel gives the grey result.
+// A grey sweep of any other screen is left to the per-cell sweep: seeding in grey paints the
+// window grey, and nothing paints the column and row around it, so a run never has one.
 #pragma once
 
 #include "automaton/filter.h"
@@ -61,54 +64,53 @@
 
 namespace ca32k::row_engine {
 
-enum class Rendering {
-    colour,         // grayscale 0
-    grey_screen,    // grayscale set, and every pixel the sweep reads is grey
-    grey_of_colour, // grayscale set, on a screen that is not all grey
+// Which of a row's neighbours is the left neighbour again, written by the row itself.
+enum class Seam {
+    none,       // rows above yc - 1
+    below_left, // row yc - 1: its mirror row yc is the row below
+    above_left, // row yc: its mirror row yc - 1 is the row above
 };
 
 // Lanes provides: V, a vector of kLanes 16-bit lanes (a compiler vector type, so that the usual
-// operators work lane by lane); sign_bits(a, b), bit i the top bit of lane i of a and bit
-// kLanes + i that of lane i of b; reversed(v), the lanes in the opposite order; kLaneBits, lane
-// i holding 1 << i; prefix_xor(word) for the chain.
+// operators work lane by lane); reversed(v), the lanes in the opposite order; kLaneBits, lane
+// i holding 1 << i; byte_planes(a, b, low, high), the low and the high bytes of the 2 kLanes
+// lanes of a and b, in order; byte_signs(bytes), bit k the top bit of byte k; and for the 64-bit
+// lanes W of a vector of the same size, top_bits(w) (the Words of row_chain.h).
 template <class Lanes> struct RowKernel {
     using V = typename Lanes::V;
+    using W = typename Lanes::W;
     static constexpr int kLanes = Lanes::kLanes;
-    static constexpr int kStep = 2 * kLanes; // step 1 goes two vectors at a time (sign_bits)
-    static constexpr int kWords = kMaxRowCells / kCellsPerWord;
-    // Counts are gathered from column xs - 1 on, and a step may run past the last cell.
-    static constexpr int kScratch = kMaxRowCells + kStep;
-    static_assert(kCellsPerWord % kStep == 0 && kMaxRowCells % kCellsPerWord == 0);
+    static constexpr int kWordLanes = Lanes::kWordLanes;
+    static constexpr int kPixelsPerStep = 2 * kLanes; // a pair of vectors to bits at a time
+    static_assert(sizeof(V) == sizeof(W) && kWordLanes * 4 == kLanes);
     static_assert(kMinimumCells >= kLanes && kLanes % 8 == 0);
-    // The last step's two vectors and the two columns past it stay inside the scratch.
-    static_assert((kMaximumCells + kStep - 1) / kStep * kStep + 2 + kLanes <= kScratch &&
-                  (kMaximumCells + kStep - 1) / kStep * kStep <= kMaxRowCells);
+    // Bits 0 to cells + 1 of a row (columns xs - 1 to xc) fit in kMaxGroupWords words, and the
+    // words a row takes hold whole steps of step 1.
+    static_assert(kMaximumCells + 2 <= kMaxGroupWords * kCellsPerWord &&
+                  kCellsPerWord % kPixelsPerStep == 0);
 
-    // The channels: 0 red, 1 green, 2 blue. Grey chains use blue for all three.
+    // The channels: 0 red, 1 green, 2 blue. A grey screen's one group is blue.
     static constexpr int kChannels = 3;
     static constexpr std::uint16_t kChannelMask[kChannels] = {0x7C00, 0x03E0, 0x001F};
-    // Added to a channel's bits, these set bit 15 exactly when the channel is not 0.
-    static constexpr std::uint16_t kNonZeroToTop[kChannels] = {0x7C00, 0x7FE0, 0x7FFF};
 
-    // One row's scratch. Element j of the first three stands for column xs - 1 + j: the lit
-    // neighbours above and below (a count per channel, as counts are kept below), those of the
-    // row itself, and of the row whose left pixel is the left neighbour again (rows yc - 1 and
-    // yc only). Then each cell's colour for a dark left neighbour and its difference to the one
-    // for a lit left neighbour; per channel, whether that leaves the cell lit; and the chain's
-    // answer, whether its left neighbour ends lit.
+    // Bits of a row, a group of kWords words (as many as the row takes) a channel, one group
+    // after the other. Bit j of a screen row's bits (Pixels, above) stands for column xs - 1 + j,
+    // of the cells' (if_dark, if_lit, lit) for column xs + j. The last vector and a vector's load
+    // one word on read past the last group: room for them, cleared at the start of a sweep.
+    struct Bits {
+        alignas(sizeof(W)) std::uint64_t word[kChannels * kMaxGroupWords + 2 * kWordLanes] = {};
+    };
+    struct Pixels {
+        Bits lit;
+        Bits at_31;
+    };
+
     struct Row {
-        alignas(sizeof(V)) std::uint16_t above_and_below[kScratch];
-        alignas(sizeof(V)) std::uint16_t beside[2][kScratch];
-        alignas(sizeof(V)) std::uint16_t left_again[kScratch];
-        alignas(sizeof(V)) std::uint16_t if_dark[kMaxRowCells];
-        alignas(sizeof(V)) std::uint16_t lit_differs[kMaxRowCells];
-        std::uint64_t lit_if_dark[kChannels][kWords];
-        std::uint64_t lit_if_lit[kChannels][kWords];
-        std::uint64_t left[kChannels][kWords];
-        // The row below, as it stood, is the next pass's own row: its lit channels are kept for
-        // it in the other `beside` (`beside_of_row` names the row they are of, -2 for none).
-        int beside_now = 0;
-        int beside_of_row = -2;
+        Pixels pixels[2];
+        Bits above[2]; // lit bits of the row above, the pass before's result
+        Bits if_dark;  // each cell lit for a dark left neighbour
+        Bits if_lit;   // for a lit one
+        Bits lit;      // the chain's answer
     };
 
     [[gnu::always_inline]] static V load(const std::uint16_t* pixels) {
@@ -119,41 +121,37 @@ template <class Lanes> struct RowKernel {
     [[gnu::always_inline]] static void store(std::uint16_t* pixels, V v) {
         std::memcpy(pixels, &v, sizeof v);
     }
+    [[gnu::always_inline]] static W load_words(const std::uint64_t* words) {
+        W w;
+        std::memcpy(&w, words, sizeof w);
+        return w;
+    }
+    [[gnu::always_inline]] static void store_words(std::uint64_t* words, W w) {
+        std::memcpy(words, &w, sizeof w);
+    }
     [[gnu::always_inline]] static V splat(std::uint16_t value) { return V{} + value; }
 
     // Bit 4 of each lit channel (bits 4, 9 and 14): adding 15 to bits 0-3 of a channel carries
     // into its bit 4 unless they are 0 (and reaches at most 30); its own bit 4 comes with the OR.
-    [[gnu::always_inline]] static V lit_tops(V p) { return (((p & 0x3DEF) + 0x3DEF) | p) & 0x4210; }
-    // Lit channels as 1 in bits 0, 5 and 10, the fields in which counts are kept: each count of
-    // up to 8 in bits 0-3 (blue), 5-8 (green) and 10-13 (red).
-    [[gnu::always_inline]] static V lit_ones(V p) { return lit_tops(p) >> 4; }
-    // Bit 4 of each channel whose count is neither 2 nor 3: those are the counts whose bits 1-3
-    // are 001, so after the XOR those bits are 0 exactly for them, and adding 14 (at most
-    // 12 + 14 = 26) carries into bit 4 for all others.
-    [[gnu::always_inline]] static V dying_tops(V counts) {
-        return (((counts & 0x39CE) ^ 0x0842) + 0x39CE) & 0x4210;
+    // Bit 5 of each channel at 31 (bits 5, 10, 15): adding 1 to bits 0-3 carries into bit 4 only
+    // when they are all set. Bit 15 of the pixel is no part of either.
+    [[gnu::always_inline]] static V lit_and_31(V p) {
+        const V lows = p & 0x3DEF;
+        const V lit = ((lows + 0x3DEF) | p) & 0x4210;
+        const V at_31 = (lows + 0x0421) & p & 0x4210;
+        return lit | at_31 << 1;
     }
-
-    // Bit 4 of each channel spread to all five bits of it.
-    [[gnu::always_inline]] static V spread(V tops) { return (tops >> 4) * 31; }
 
     // Each channel one step older, 31 wrapping to 0; bit 15 dropped.
     [[gnu::always_inline]] static V aged(V p) { return ((p & 0x3DEF) + 0x0421) ^ (p & 0x4210); }
 
-    // The grey result: the average of the updated channels, each its value plus 1 where it
-    // lives and 0 where it dies (a 32 counts as 32), masked to 5 bits, in all three channels.
-    // sum * 171 / 512 is sum / 3 for sums up to 96.
-    [[gnu::always_inline]] static V grey_result(V centre, V dying) {
-        const V kept = centre & ~spread(dying) & 0x7FFF; // bit 15 is not part of the colour
-        const V living = ~(dying >> 4) & 0x0421;
-        const V sum = (kept & 31) + ((kept >> 5) & 31) + (kept >> 10) + (living & 1) +
-                      ((living >> 5) & 1) + (living >> 10);
-        return (((sum * 171) >> 9) & 31) * 0x0421;
-    }
-
     // Lane i all ones where bit i of `bits` is set.
     [[gnu::always_inline]] static V lanes_of(std::uint16_t bits) {
         return (V)((splat(bits) & Lanes::kLaneBits) == Lanes::kLaneBits);
+    }
+
+    static bool lit_in(std::uint16_t colour, int channel) {
+        return (colour & kChannelMask[channel]) != 0;
     }
 
     // kLanes bits of `words` from bit `cell` on.
@@ -173,8 +171,9 @@ template <class Lanes> struct RowKernel {
         return static_cast<std::uint16_t>(bits & ((1U << kLanes) - 1));
     }
 
-    static bool lit_in(std::uint16_t colour, int channel) {
-        return (colour & kChannelMask[channel]) != 0;
+    static void set_bit(std::uint64_t* words, int bit, bool value) {
+        const std::uint64_t mask = std::uint64_t{1} << (bit % kCellsPerWord);
+        words[bit / kCellsPerWord] = (words[bit / kCellsPerWord] & ~mask) | (value ? mask : 0);
     }
 
     // Whether every pixel the sweep reads before writing it is grey: the window with the column
@@ -191,56 +190,86 @@ template <class Lanes> struct RowKernel {
             }
         }
         const V differs = (V)((odd & 0x03FF) != 0);
-        return Lanes::sign_bits(differs, differs) == 0;
+        return Lanes::byte_signs(differs) == 0;
     }
 
-    // Step 1 for the vector of cells from `c` on: the colours for a dark and a lit left
-    // neighbour, which adds `left_ones` (1, or 2 where it counts twice, in each channel).
-    template <Rendering R, bool LeftTwice>
-    [[gnu::always_inline]] static void outcomes(const Row& row, const std::uint16_t* beside,
-                                                const std::uint16_t* here, int c, V left_ones,
-                                                V& if_dark, V& if_lit) {
-        // Element c + 1 of the scratch is column xs + c.
-        V counts = load(row.above_and_below + c) + load(row.above_and_below + c + 1) +
-                   load(row.above_and_below + c + 2) + load(beside + c + 2);
-        if constexpr (LeftTwice) {
-            counts -= load(row.left_again + c);
+    // Step 1: `count` pixels of a screen row from column xs - 1 (`pixels`) to bits.
+    template <int kGroups, int kWords>
+    static void to_bits(const std::uint16_t* pixels, int count, Pixels& out) {
+        constexpr int kBytes = kPixelsPerStep / 8;
+        auto* lit = reinterpret_cast<unsigned char*>(out.lit.word);
+        auto* at_31 = reinterpret_cast<unsigned char*>(out.at_31.word);
+        constexpr int kGroupBytes = kWords * 8;
+        constexpr int kThirdGroup = 2 * kGroupBytes;
+        const auto put = [](unsigned char* to, std::uint32_t bits) {
+            std::memcpy(to, &bits, kBytes);
+        };
+        for (int j = 0; j < count; j += kPixelsPerStep) {
+            V low;
+            V high;
+            Lanes::byte_planes(lit_and_31(load(pixels + j)), lit_and_31(load(pixels + j + kLanes)),
+                               low, high);
+            const int at = j / 8;
+            // Blue's bits 4 and 5 are bits 4 and 5 of the low byte; green's 9 and 10 and red's
+            // 14 and 15 bits 1, 2, 6 and 7 of the high byte: each shifted up to the byte's top.
+            if constexpr (kGroups == kChannels) {
+                put(lit + at, Lanes::byte_signs(high << 1));
+                put(at_31 + at, Lanes::byte_signs(high));
+                put(lit + kGroupBytes + at, Lanes::byte_signs(high << 6));
+                put(at_31 + kGroupBytes + at, Lanes::byte_signs(high << 5));
+                put(lit + kThirdGroup + at, Lanes::byte_signs(low << 3));
+                put(at_31 + kThirdGroup + at, Lanes::byte_signs(low << 2));
+            } else {
+                put(lit + at, Lanes::byte_signs(low << 3));
+                put(at_31 + at, Lanes::byte_signs(low << 2));
+            }
         }
-        const V centre = load(here + c);
-        const V dying_if_dark = dying_tops(counts);
-        const V dying_if_lit = dying_tops(counts + left_ones);
-        if constexpr (R == Rendering::grey_of_colour) {
-            if_dark = grey_result(centre, dying_if_dark);
-            if_lit = grey_result(centre, dying_if_lit);
+    }
+
+    // The words from `words` moved down by kShift bits, the next word's low bits coming in at
+    // the top: bit i of the result is bit i + kShift of the row.
+    template <int kShift> [[gnu::always_inline]] static W shifted(const std::uint64_t* words) {
+        if constexpr (kShift == 0) {
+            return load_words(words);
         } else {
-            const V older = aged(centre);
-            if_dark = older & ~spread(dying_if_dark);
-            if_lit = older & ~spread(dying_if_lit);
+            return load_words(words) >> kShift | load_words(words + 1) << (kCellsPerWord - kShift);
         }
     }
 
-    [[gnu::always_inline]] static std::uint32_t nonzero_bits(V a, V b, int channel) {
-        const std::uint16_t mask = kChannelMask[channel];
-        const std::uint16_t to_top = kNonZeroToTop[channel];
-        return Lanes::sign_bits((a & mask) + to_top, (b & mask) + to_top);
-    }
-
-    // Step 3 for the cells from `c` on: each channel of each cell from the colour for its left
-    // neighbour dark or lit (the chain's answers for these cells in `red`, `green` and `blue`,
-    // or `blue` alone in grey).
-    template <Rendering R>
-    [[gnu::always_inline]] static V picked(const Row& row, int c, std::uint16_t red,
-                                           std::uint16_t green, std::uint16_t blue) {
-        V pick;
-        if constexpr (R == Rendering::colour) {
-            pick = (lanes_of(red) & kChannelMask[0]) | (lanes_of(green) & kChannelMask[1]) |
-                   (lanes_of(blue) & kChannelMask[2]);
+    // Step 2 for the words from `k`: the neighbours but the left one added up in bits (n0, n1,
+    // n2), and each cell's lit bit for either left neighbour.
+    template <Seam S>
+    [[gnu::always_inline]] static void outcomes(const Bits& above, const Pixels& here,
+                                                const Pixels& below, int k, Row& row) {
+        const auto add = [](W a, W b, W c, W& sum, W& carry) {
+            const W ab = a ^ b;
+            sum = ab ^ c;
+            carry = (a & b) | (c & ab);
+        };
+        const W above_left = S == Seam::above_left ? W{} : shifted<0>(above.word + k);
+        const W below_left = S == Seam::below_left ? W{} : shifted<0>(below.lit.word + k);
+        W sum_above;
+        W twos_above;
+        W sum_below;
+        W twos_below;
+        W n0;
+        W twos_here;
+        W n1;
+        W n2;
+        add(above_left, shifted<1>(above.word + k), shifted<2>(above.word + k), sum_above,
+            twos_above);
+        add(below_left, shifted<1>(below.lit.word + k), shifted<2>(below.lit.word + k), sum_below,
+            twos_below);
+        add(sum_above, sum_below, shifted<2>(here.lit.word + k), n0, twos_here);
+        add(twos_above, twos_below, twos_here, n1, n2);
+        const W ages = ~shifted<1>(here.at_31.word + k); // a channel at 31 ends dark
+        const W two_or_three = n1 & ~n2;
+        store_words(row.if_dark.word + k, two_or_three & ages);
+        if constexpr (S == Seam::none) {
+            store_words(row.if_lit.word + k, (n0 ^ n1) & ~n2 & ages); // 1 or 2, and the left
         } else {
-            (void)red;
-            (void)green;
-            pick = lanes_of(blue);
+            store_words(row.if_lit.word + k, ~(n1 | n2) & ages); // 0 or 1, and the left twice
         }
-        return load(row.if_dark + c) ^ (load(row.lit_differs + c) & pick);
     }
 
     // The colours of the cells from column x on, stored with their mirror images.
@@ -254,145 +283,110 @@ template <class Lanes> struct RowKernel {
         store(out_mirror + x_mirror, mirrored);
     }
 
-    template <Rendering R, bool LeftTwice>
-    [[gnu::flatten]] static void row_pass(const RowWindow& window, int y, Row& row) {
+    // Step 4 for the cells whose own colours are at `here`, by their lit bits in each group.
+    template <int kGroups>
+    [[gnu::always_inline]] static V colours(const std::uint16_t* here,
+                                            const std::uint16_t (&lit)[kGroups]) {
+        V keep;
+        if constexpr (kGroups == kChannels) {
+            keep = (lanes_of(lit[0]) & kChannelMask[0]) | (lanes_of(lit[1]) & kChannelMask[1]) |
+                   (lanes_of(lit[2]) & kChannelMask[2]);
+        } else {
+            keep = lanes_of(lit[0]);
+        }
+        return aged(load(here)) & keep;
+    }
+
+    // The words a channel's row takes, kWords in the passes: at most kMaxWords.
+    static constexpr int kMaxWords = (kMaximumCells + 2 + kCellsPerWord - 1) / kCellsPerWord;
+    static int words_of(const RowWindow& w) {
+        return (w.xc - w.xs + 2 + kCellsPerWord - 1) / kCellsPerWord;
+    }
+
+    // A row, `seam` as it lies; kSeams false for the rows above yc - 1 (Seam::none), true for
+    // the two next to the centre row, which share their code.
+    template <int kGroups, int kWords, bool kSeams>
+    [[gnu::flatten]] static void row_pass(const RowWindow& window, int y, Seam seam,
+                                          const Bits& above, const Pixels& here, Pixels& below,
+                                          Bits& next_above, Row& row) {
         const RowWindow w = window; // a copy, which no store into the screen can be taken to change
-        constexpr bool colour = R == Rendering::colour;
         const int cells = w.xc - w.xs; // xs to xc - 1
-        const std::uint16_t* above = framebuffer_row_near_screen(y - 1) + w.xs;
-        const std::uint16_t* here = framebuffer_row_near_screen(y) + w.xs;
-        const std::uint16_t* below = framebuffer_row_near_screen(y + 1) + w.xs;
-        const bool above_left_is_left = y == w.yc; // else below left, in row yc - 1
-        const V left_ones = splat(LeftTwice ? 0x0842 : 0x0421);
+        constexpr int kGroupChannel[kChannels] = {kGroups == kChannels ? 0 : 2, 1, 2};
 
-        // The lit neighbours of every column, from xs - 1 to past the last step. The row's own
-        // ones are those the previous pass found below it, unless that pass wrote the row (pass
-        // yc - 1 writes row yc).
-        const int steps_end = (cells + kStep - 1) / kStep * kStep;
-        std::uint16_t* beside = row.beside[row.beside_now];
-        std::uint16_t* beside_next = row.beside[1 - row.beside_now];
-        if (row.beside_of_row != y) {
-            for (int j = 0; j < steps_end + 2; j += kLanes) {
-                store(beside + j, lit_ones(load(here + j - 1)));
+        // Step 1: the row below as it stands (written by row yc - 1 as its mirror row only after
+        // this, and then read only as the left neighbour again).
+        to_bits<kGroups, kWords>(framebuffer_row_near_screen(y + 1) + w.xs - 1, cells + 2, below);
+
+        // Step 2, then the first cell, where its left neighbour is not simply the chain's bit,
+        // computed before anything of the row is stored: a cell the same either way.
+        const auto all_outcomes = [&]<Seam S>() {
+            for (int k = 0; k < kGroups * kWords; k += kWordLanes) {
+                outcomes<S>(above, here, below, k, row);
+            }
+        };
+        if constexpr (!kSeams) {
+            all_outcomes.template operator()<Seam::none>();
+        } else if (seam == Seam::below_left) {
+            all_outcomes.template operator()<Seam::below_left>();
+        } else {
+            all_outcomes.template operator()<Seam::above_left>();
+        }
+        if constexpr (kSeams) {
+            const std::uint16_t first = reference_value(w.xs, y);
+            for (int g = 0; g < kGroups; ++g) {
+                const bool lit = lit_in(first, kGroupChannel[g]);
+                set_bit(row.if_dark.word + g * kWords, 0, lit);
+                set_bit(row.if_lit.word + g * kWords, 0, lit);
             }
         }
-        for (int j = 0; j < steps_end + 2; j += kLanes) {
-            const V up = lit_tops(load(above + j - 1));
-            const V down = lit_tops(load(below + j - 1));
-            // Each sum of two tops (0, 16 or 32 at bit 4) ends in bit 5, the bottom of the next
-            // field, which is free until it is shifted down.
-            store(row.above_and_below + j, (up + down) >> 4);
-            store(beside_next + j, down >> 4);
-            if constexpr (LeftTwice) {
-                store(row.left_again + j, (above_left_is_left ? up : down) >> 4);
+
+        // Step 3. The chain starts from the real pixel left of the window; its answers for the
+        // left neighbours are the lit bits of the row as it now is, columns xs - 1 on: the row
+        // above of the next pass.
+        std::uint32_t first_left = 0;
+        for (int g = 0; g < kGroups; ++g) {
+            first_left |= static_cast<std::uint32_t>(here.lit.word[g * kWords] & 1) << g;
+        }
+        {
+            using Chain = RowChain<Lanes, kGroups, kWords>;
+            W if_dark[Chain::kVectors];
+            W if_lit[Chain::kVectors];
+            W left[Chain::kVectors];
+            W lit[Chain::kVectors];
+            for (int v = 0; v < Chain::kVectors; ++v) {
+                if_dark[v] = load_words(row.if_dark.word + v * kWordLanes);
+                if_lit[v] = load_words(row.if_lit.word + v * kWordLanes);
+            }
+            Chain::solve(if_dark, if_lit, first_left, left, lit);
+            for (int v = 0; v < Chain::kVectors; ++v) {
+                store_words(next_above.word + v * kWordLanes, left[v]);
+                store_words(row.lit.word + v * kWordLanes, lit[v]);
             }
         }
-        row.beside_now = 1 - row.beside_now;
-        row.beside_of_row = y + 1 != w.yc ? y + 1 : -2;
-        // The first cell, where its left neighbour is not simply the chain's bit, computed
-        // before anything of the row is stored.
-        constexpr bool maybe_first_apart = LeftTwice || R == Rendering::grey_of_colour;
-        const std::uint16_t first = maybe_first_apart ? reference_value(w.xs, y) : 0;
 
-        // The chains start from the real pixel left of the window (in grey all channels alike).
-        Chain<Lanes> red(lit_in(here[-1], 0));
-        Chain<Lanes> green(lit_in(here[-1], 1));
-        Chain<Lanes> blue(lit_in(here[-1], 2));
-
-        // Step 1, a word of bits at a time, kept in registers while they are gathered (the
-        // channels written out, so that no compiler leaves them in memory).
-        for (int word_start = 0; word_start < cells; word_start += kCellsPerWord) {
-            std::uint64_t red_if_dark = 0;
-            std::uint64_t red_if_lit = 0;
-            std::uint64_t green_if_dark = 0;
-            std::uint64_t green_if_lit = 0;
-            std::uint64_t blue_if_dark = 0;
-            std::uint64_t blue_if_lit = 0;
-            const int word_end =
-                word_start + kCellsPerWord < cells ? word_start + kCellsPerWord : cells;
-            for (int c = word_start; c < word_end; c += kStep) {
-                V dark0;
-                V lit0;
-                V dark1;
-                V lit1;
-                outcomes<R, LeftTwice>(row, beside, here, c, left_ones, dark0, lit0);
-                outcomes<R, LeftTwice>(row, beside, here, c + kLanes, left_ones, dark1, lit1);
-                store(row.if_dark + c, dark0);
-                store(row.if_dark + c + kLanes, dark1);
-                store(row.lit_differs + c, dark0 ^ lit0);
-                store(row.lit_differs + c + kLanes, dark1 ^ lit1);
-                const int shift = c - word_start;
-                if constexpr (colour) {
-                    red_if_dark |= std::uint64_t{nonzero_bits(dark0, dark1, 0)} << shift;
-                    red_if_lit |= std::uint64_t{nonzero_bits(lit0, lit1, 0)} << shift;
-                    green_if_dark |= std::uint64_t{nonzero_bits(dark0, dark1, 1)} << shift;
-                    green_if_lit |= std::uint64_t{nonzero_bits(lit0, lit1, 1)} << shift;
-                }
-                blue_if_dark |= std::uint64_t{nonzero_bits(dark0, dark1, 2)} << shift;
-                blue_if_lit |= std::uint64_t{nonzero_bits(lit0, lit1, 2)} << shift;
-            }
-            if (maybe_first_apart && word_start == 0) {
-                // The first cell is fixed: the same colour and lit bits for either neighbour.
-                row.if_dark[0] = first;
-                row.lit_differs[0] = 0;
-                const auto set_first = [](std::uint64_t& bits, bool lit) {
-                    bits = (bits & ~std::uint64_t{1}) | (lit ? 1 : 0);
-                };
-                set_first(red_if_dark, lit_in(first, 0));
-                set_first(red_if_lit, lit_in(first, 0));
-                set_first(green_if_dark, lit_in(first, 1));
-                set_first(green_if_lit, lit_in(first, 1));
-                set_first(blue_if_dark, lit_in(first, 2));
-                set_first(blue_if_lit, lit_in(first, 2));
-            }
-            const int word = word_start / kCellsPerWord;
-            row.lit_if_dark[0][word] = red_if_dark;
-            row.lit_if_lit[0][word] = red_if_lit;
-            row.lit_if_dark[1][word] = green_if_dark;
-            row.lit_if_lit[1][word] = green_if_lit;
-            row.lit_if_dark[2][word] = blue_if_dark;
-            row.lit_if_lit[2][word] = blue_if_lit;
-        }
-
-        // Steps 2 and 3 a word at a time: the chain's scalar work for a word overlaps the
-        // vector work of storing the word before. The vector that ends at cell xc - 1 is kept
-        // back for column xc.
+        // Step 4. The vector that ends at cell xc - 1 first: when the cells are not a multiple
+        // of the lanes it overlaps the one before, whose stores would change its own colours.
+        // It is kept back for column xc.
+        const std::uint16_t* own = framebuffer_row_near_screen(y) + w.xs;
         std::uint16_t* out = framebuffer_row_near_screen(y);
         std::uint16_t* out_mirror = framebuffer_row_near_screen(w.mirror_y - y);
         const int last_start = cells - kLanes;
-        V last{};
-        for (int word_start = 0; word_start < cells; word_start += kCellsPerWord) {
-            const int word = word_start / kCellsPerWord;
-            const int word_end =
-                word_start + kCellsPerWord < cells ? word_start + kCellsPerWord : cells;
-            std::uint64_t red_left = 0;
-            std::uint64_t green_left = 0;
-            if constexpr (colour) {
-                red_left = red.next(row.lit_if_dark[0][word], row.lit_if_lit[0][word]);
-                green_left = green.next(row.lit_if_dark[1][word], row.lit_if_lit[1][word]);
-            }
-            const std::uint64_t blue_left =
-                blue.next(row.lit_if_dark[2][word], row.lit_if_lit[2][word]);
-            row.left[0][word] = red_left;
-            row.left[1][word] = green_left;
-            row.left[2][word] = blue_left;
-            for (int c = word_start; c + kLanes <= word_end; c += kLanes) {
-                const int shift = c - word_start;
-                const V value = picked<R>(row, c, static_cast<std::uint16_t>(red_left >> shift),
-                                          static_cast<std::uint16_t>(green_left >> shift),
-                                          static_cast<std::uint16_t>(blue_left >> shift));
-                if (c == last_start) {
-                    last = value;
-                } else {
-                    store_mirrored(value, w.xs + c, w.mirror_x, out, out_mirror);
-                }
-            }
+        std::uint16_t last_lit[kGroups];
+        for (int g = 0; g < kGroups; ++g) {
+            last_lit[g] = bits_at(row.lit.word + g * kWords, last_start);
         }
-        // A last vector that would pass column xc - 1 is moved left to end there (its cells
-        // overlap the one before, with the same colours).
-        if (cells % kLanes != 0) {
-            last = picked<R>(row, last_start, bits_at(row.left[0], last_start),
-                             bits_at(row.left[1], last_start), bits_at(row.left[2], last_start));
+        V last = colours<kGroups>(own + last_start, last_lit);
+        // Whole vectors: their lit bits are whole 16-bit (or 8-bit) pieces of the words.
+        const auto* lit_bytes = reinterpret_cast<const unsigned char*>(row.lit.word);
+        constexpr int kGroupBytes = kWords * 8;
+        for (int c = 0; c < last_start; c += kLanes, lit_bytes += kLanes / 8) {
+            std::uint16_t lit[kGroups];
+            const unsigned char* group_bytes = lit_bytes;
+            for (int g = 0; g < kGroups; ++g, group_bytes += kGroupBytes) {
+                lit[g] = 0;
+                std::memcpy(&lit[g], group_bytes, kLanes / 8);
+            }
+            store_mirrored(colours<kGroups>(own + c, lit), w.xs + c, w.mirror_x, out, out_mirror);
         }
 
         // Column xc, by the per-cell sweep's own rule, from what its reads find there now: in
@@ -407,8 +401,8 @@ template <class Lanes> struct RowKernel {
         const std::uint16_t beyond = last[kLanes - 2];    // cell xc - 2, mirrored to xc + 1
         const std::uint16_t* row_above = framebuffer_row_near_screen(y - 1) + w.xc;
         const std::uint16_t* row_below = framebuffer_row_near_screen(y + 1) + w.xc;
-        const bool below_new = y == w.yc - 1;
-        const bool above_new = y == w.yc;
+        const bool below_new = kSeams && seam == Seam::below_left;
+        const bool above_new = kSeams && seam == Seam::above_left;
         // In FILTER order: the row below, the row itself, the row above, each from the left.
         FILTER neighbourhood;
         neighbourhood.pixel[0].color = below_new ? at_centre : row_below[-1];
@@ -421,29 +415,80 @@ template <class Lanes> struct RowKernel {
         neighbourhood.pixel[7].color = above_new ? at_centre : row_above[0];
         neighbourhood.pixel[8].color = above_new ? beyond : row_above[1];
         apply_rules(&neighbourhood);
-        last[kLanes - 1] = neighbourhood.pixel[kCentreCell].color;
+        const std::uint16_t centre = neighbourhood.pixel[kCentreCell].color;
+        last[kLanes - 1] = centre;
         store_mirrored(last, w.xs + last_start, w.mirror_x, out, out_mirror);
-    }
-
-    template <Rendering R> static void rows(const RowWindow& w) {
-        Row row;
-        for (int y = w.ys; y <= w.yc; ++y) {
-            if (y >= w.yc - 1) {
-                row_pass<R, true>(w, y, row);
-            } else {
-                row_pass<R, false>(w, y, row);
+        // Columns xc - 1 and xc of the row now hold column xc's colour: bits cells and cells + 1,
+        // in one word unless the first is a word's last.
+        const int word = cells / kCellsPerWord;
+        const int at = cells % kCellsPerWord;
+        if (at != kCellsPerWord - 1) {
+            const std::uint64_t both = std::uint64_t{3} << at;
+            for (int g = 0; g < kGroups; ++g) {
+                std::uint64_t& bits = next_above.word[g * kWords + word];
+                bits = (bits & ~both) | (lit_in(centre, kGroupChannel[g]) ? both : 0);
+            }
+        } else {
+            for (int g = 0; g < kGroups; ++g) {
+                const bool lit = lit_in(centre, kGroupChannel[g]);
+                set_bit(next_above.word + g * kWords, cells, lit);
+                set_bit(next_above.word + g * kWords, cells + 1, lit);
             }
         }
     }
 
-    static void sweep(const RowWindow& w, bool grey) {
-        if (!grey) {
-            rows<Rendering::colour>(w);
-        } else if (reads_only_grey(w)) {
-            rows<Rendering::grey_screen>(w);
-        } else {
-            rows<Rendering::grey_of_colour>(w);
+    template <int kGroups, int kWords> static void rows(const RowWindow& w) {
+        Row row;
+        const int count = w.xc - w.xs + 2; // columns xs - 1 to xc
+        Bits* above = &row.above[0];
+        Bits* next_above = &row.above[1];
+        Pixels* here = &row.pixels[0];
+        Pixels* below = &row.pixels[1];
+        to_bits<kGroups, kWords>(framebuffer_row_near_screen(w.ys - 1) + w.xs - 1, count, *below);
+        *above = below->lit;
+        to_bits<kGroups, kWords>(framebuffer_row_near_screen(w.ys) + w.xs - 1, count, *here);
+        for (int y = w.ys; y <= w.yc; ++y) {
+            if (y == w.yc) {
+                // Row yc - 1 has written its colours into row yc, its mirror row.
+                to_bits<kGroups, kWords>(framebuffer_row_near_screen(y) + w.xs - 1, count, *here);
+                row_pass<kGroups, kWords, true>(w, y, Seam::above_left, *above, *here, *below,
+                                                *next_above, row);
+            } else if (y == w.yc - 1) {
+                row_pass<kGroups, kWords, true>(w, y, Seam::below_left, *above, *here, *below,
+                                                *next_above, row);
+            } else {
+                row_pass<kGroups, kWords, false>(w, y, Seam::none, *above, *here, *below,
+                                                 *next_above, row);
+            }
+            Bits* const written = above;
+            above = next_above;
+            next_above = written;
+            Pixels* const read = here;
+            here = below;
+            below = read;
         }
+    }
+
+    // The rows in as many words as the window's rows take.
+    template <int kGroups, int kWords = 1> static void rows_in_words(const RowWindow& w) {
+        if constexpr (kWords < kMaxWords) {
+            if (words_of(w) > kWords) {
+                rows_in_words<kGroups, kWords + 1>(w);
+                return;
+            }
+        }
+        rows<kGroups, kWords>(w);
+    }
+
+    static bool sweep(const RowWindow& w, bool grey) {
+        if (!grey) {
+            rows_in_words<kChannels>(w);
+        } else if (reads_only_grey(w)) {
+            rows_in_words<1>(w);
+        } else {
+            return false;
+        }
+        return true;
     }
 };
 

@@ -19,9 +19,8 @@ struct RowWindow {
 };
 
 // Cells xs to xc - 1 of a row are computed together: at least kMinimumCells (a vector's worth)
-// and at most kMaximumCells (401 at 800x600), for which the scratch holds kMaxRowCells, room for
-// a whole last step of two vectors past them.
-constexpr int kMaxRowCells = 448;
+// and at most kMaximumCells (401 at 800x600); with the columns on either side they fit in eight
+// words of bits a channel.
 constexpr int kMinimumCells = 16;
 constexpr int kMaximumCells = 416;
 
@@ -30,9 +29,10 @@ constexpr int kMaximumCells = 416;
 // The new colour of (x, y) from the screen as it stands, written nowhere:
 std::uint16_t reference_value(int x, int y);
 
-// One generation of the window, `grey` as grayscale is set. Each is defined only where its
+// One generation of the window, `grey` as grayscale is set; false, with nothing done, for a grey
+// sweep of a screen that is not grey wherever the sweep reads. Each is defined only where its
 // instruction set is built, and called only where the CPU has it.
-void sweep_avx2(const RowWindow& window, bool grey);
-void sweep_wasm_simd(const RowWindow& window, bool grey);
+bool sweep_avx2(const RowWindow& window, bool grey);
+bool sweep_wasm_simd(const RowWindow& window, bool grey);
 
 } // namespace ca32k::row_engine

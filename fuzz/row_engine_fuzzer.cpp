@@ -5,7 +5,8 @@
 // pixels, 1 to 256; the rest are the tile's pixels, 16 bits each (little-endian, bit 15
 // included), repeated over the whole screen. Where the engine applies, both must leave the same
 // framebuffer, border included; it must apply to every window but the one of the factor 0.999
-// (two columns wide), which the per-cell sweep takes.
+// (two columns wide), which the per-cell sweep takes, and in grey to every screen that is grey
+// wherever the sweep reads.
 #include "fuzz/fuzz_check.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/row_engine_check.h"
@@ -51,11 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             *ca32k::kernel::pixel_address(x, y) = tile[at];
         }
     }
-    const bool engine_expected = factor != kFactors[3];
     for (int sweep = 0; sweep < sweeps; ++sweep) {
+        const bool engine_expected =
+            factor != kFactors[3] && (!grey || ca32k::testing::reads_only_grey(window));
         const ca32k::testing::SweepComparison result = ca32k::testing::compare_one_sweep(window);
         check(result.engine_applied == engine_expected,
-              "the engine takes every window but the two columns of the factor 0.999");
+              "the engine takes every window but the two columns of the factor 0.999, in grey "
+              "where the sweep reads only grey");
         check(result.equal, "the engine's sweep leaves the per-cell sweep's pixels");
     }
     ca32k::restorecrtmode();

@@ -1,8 +1,8 @@
 // The row engine against the per-cell sweep after every sweep, on many starting screens: seeded
-// ones, random colours (with and without bit 15), random grey, grey with a little colour (where
-// the grey shortcut must not be taken), all on every screen size, for the run loop's windows of
-// several factors, in colour and in grey. Screens that are random everywhere also have a column
-// and row left of and above the window that are not dark.
+// ones, random colours (with and without bit 15), random grey, grey with a little colour (which
+// a grey sweep must leave to the per-cell sweep), all on every screen size, for the run loop's
+// windows of several factors, in colour and in grey. Screens that are random everywhere also
+// have a column and row left of and above the window that are not dark.
 #include "automaton/random.h"
 #include "automaton/row_engine.h"
 #include "automaton/seeding.h"
@@ -138,10 +138,16 @@ TEST_P(RowEngineAgainstReference, EverySweepGivesTheSamePixels) {
     testing::enter_mode(c.mode_choice);
     grayscale = c.grey ? 1 : 0;
     const Window w = testing::run_loop_window(c.factor);
-    // 0.999 leaves a window too narrow for the rows (two columns): the per-cell sweep takes it.
-    const bool engine_expected = c.factor < 0.99F || c.factor > 1.0F;
+    // 0.999 leaves a window too narrow for the rows (two columns): the per-cell sweep takes it,
+    // and in grey every screen that is not grey where the sweep reads.
+    const bool window_covered = c.factor < 0.99F || c.factor > 1.0F;
     paint(c.screen, w, 12345U + static_cast<std::uint32_t>(c.mode_choice));
+    const bool grey_screen = c.screen == Screen::random_grey || c.screen == Screen::seeded;
+    if (c.grey && window_covered) { // the two columns of 0.999 may read no spot of colour
+        ASSERT_EQ(testing::reads_only_grey(w), grey_screen) << "the screen painted";
+    }
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
+        const bool engine_expected = window_covered && (!c.grey || testing::reads_only_grey(w));
         const testing::SweepComparison result = testing::compare_one_sweep(w);
         ASSERT_EQ(result.engine_applied, engine_expected) << "sweep " << sweep;
         ASSERT_TRUE(result.equal) << "sweep " << sweep << ": first difference at framebuffer index "
@@ -153,10 +159,71 @@ TEST_P(RowEngineAgainstReference, EverySweepGivesTheSamePixels) {
     }
 }
 
+// Windows of one to three rows, which the engine takes though the run loop never makes them:
+// there the first row is already one of the two next to the centre row, whose mirror rows are
+// the rows below and above.
+TEST(RowEngineAgainstReference, WindowsOfOneToThreeRows) {
+    if (!row_engine_available()) {
+        GTEST_SKIP() << "no row engine in this build or for this CPU";
+    }
+    for (const int mode : {1, 3}) {
+        for (const bool grey : {false, true}) {
+            for (const int rows : {1, 2, 3}) {
+                testing::enter_mode(mode);
+                grayscale = grey ? 1 : 0;
+                Window w = testing::run_loop_window(0.0F);
+                w.ys = w.yc - (rows - 1);
+                w.xs = mode == 1 ? 7 : 0;
+                paint(grey ? Screen::random_grey : Screen::random_colour, w, 99U + rows);
+                for (int sweep = 0; sweep < 2; ++sweep) {
+                    const testing::SweepComparison result = testing::compare_one_sweep(w);
+                    ASSERT_TRUE(result.engine_applied);
+                    ASSERT_TRUE(result.equal)
+                        << "mode " << mode << (grey ? ", grey" : ", colour") << ", " << rows
+                        << " rows, sweep " << sweep << ": first difference at framebuffer index "
+                        << result.first_difference;
+                }
+                restorecrtmode();
+            }
+        }
+    }
+}
+
+// Rows of lengths about the ends of the 64-cell words the engine works in (and of its 16-cell
+// vectors), at 800x600 in colour and grey: each row's cells xs to xc - 1 and the two columns
+// after them, whose bits may begin a new word.
+TEST(RowEngineAgainstReference, RowsEndingAboutAWordsEnd) {
+    if (!row_engine_available()) {
+        GTEST_SKIP() << "no row engine in this build or for this CPU";
+    }
+    for (const bool grey : {false, true}) {
+        for (const int cells : {16, 17, 61, 62, 63, 64, 65, 126, 127, 128, 191, 254, 255, 256, 319,
+                                383, 384, 399, 400}) {
+            testing::enter_mode(3);
+            grayscale = grey ? 1 : 0;
+            Window w = testing::run_loop_window(0.0F);
+            w.xs = w.xc - cells;
+            w.ys = w.yc - 12;
+            paint(grey ? Screen::random_grey : Screen::sparse_colour, w,
+                  7U + static_cast<std::uint32_t>(cells));
+            for (int sweep = 0; sweep < 2; ++sweep) {
+                const testing::SweepComparison result = testing::compare_one_sweep(w);
+                ASSERT_TRUE(result.engine_applied) << cells << " cells";
+                ASSERT_TRUE(result.equal)
+                    << cells << " cells" << (grey ? ", grey" : ", colour") << ", sweep " << sweep
+                    << ": first difference at framebuffer index " << result.first_difference;
+            }
+            restorecrtmode();
+        }
+    }
+}
+
 std::vector<Case> all_cases() {
     std::vector<Case> cases;
     for (const int mode : {1, 2, 3}) {
-        for (const float factor : {0.0F, 0.5F, 0.9F, 0.999F, 2.5F}) {
+        // With the modes, rows of every length in words the engine works on: 0.25 gives 800x600
+        // rows of 300 cells, five words.
+        for (const float factor : {0.0F, 0.25F, 0.5F, 0.9F, 0.999F, 2.5F}) {
             for (const bool grey : {false, true}) {
                 for (const Screen screen :
                      {Screen::seeded, Screen::random_colour, Screen::random_bit15,

@@ -35,6 +35,21 @@ inline void framebuffer_restore(const std::vector<std::uint16_t>& copy) {
     std::copy(copy.begin(), copy.end(), std::begin(kernel::framebuffer));
 }
 
+// Whether every pixel a sweep of the window reads is grey, its red, green and blue alike (bit 15
+// aside): the window with the column and row on each side. In grey the row engine takes only
+// such a screen, which is every screen of a run.
+inline bool reads_only_grey(const Window& w) {
+    for (int y = w.ys - 1; y <= w.yc + 1; ++y) {
+        for (int x = w.xs - 1; x <= w.xc + 1; ++x) {
+            const unsigned p = *kernel::pixel_address(x, y);
+            if ((p >> 10 & 31) != (p >> 5 & 31) || (p >> 5 & 31) != (p & 31)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 struct SweepComparison {
     bool engine_applied = false;
     bool equal = true;               // the framebuffers after the two sweeps
