@@ -8,34 +8,28 @@
 #include "system/globals.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace ca32k {
 
-namespace {
-void record_screen_extent() {
-    maxcolors = static_cast<std::int16_t>(getmaxcolor());
-    maxx = static_cast<std::int16_t>(getmaxx());
-    maxy = static_cast<std::int16_t>(getmaxy());
-}
-} // namespace
-
-void start_graphics() {
-    init_graphics();
-    record_screen_extent();
-}
-
-int try_start_graphics() {
-    const int code = try_init_graphics();
-    if (code == 0) {
-        record_screen_extent();
+RunStart start_run(RunSetup run, int argc, const char* const* argv) {
+    reset_globals();
+    RunStart start;
+    start.rseed = read_command_line(argc, argv);
+    run.seed = start.rseed;
+    set_run(std::move(run));
+    start.exit_code = try_init_graphics();
+    if (start.exit_code == 0) {
+        maxcolors = static_cast<std::int16_t>(getmaxcolor());
+        maxx = static_cast<std::int16_t>(getmaxx());
+        maxy = static_cast<std::int16_t>(getmaxy());
     }
-    return code;
+    return start;
 }
 
-void main(int argc, const char* const* argv) {
-    const int rseed = read_command_line(argc, argv);
-    start_graphics();
-    exit_process(run_loop(rseed));
+void main(const RunSetup& run, int argc, const char* const* argv) {
+    const RunStart start = start_run(run, argc, argv);
+    exit_process(start.exit_code != 0 ? start.exit_code : run_loop(start.rseed));
 }
 
 } // namespace ca32k

@@ -3,7 +3,6 @@
 #include "platform/kit/pc_keyboard.h"
 #include "platform/kit/rgb888.h"
 #include "platform/pc/graphics.h"
-#include "platform/pc/keyboard.h"
 #include "platform/pc/sweep_count.h"
 #include "platform/web/web_page.h"
 
@@ -11,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 namespace ca32k {
 
@@ -40,27 +40,37 @@ const std::array<std::uint32_t, kColourCount>& colour_table() {
 
 std::uint32_t picture[kLargestWidth * kLargestHeight];
 
+class WebDevice;
+WebDevice* open_device = nullptr; // the one the page's key presses go to
+
 class WebDevice final : public Device {
   public:
-    explicit WebDevice(const FrameView& screen) : screen_(screen), last_turn_ms_(page::now_ms()) {}
-    ~WebDevice() override { page::show_console(); }
+    explicit WebDevice(const FrameView& screen) : screen_(screen), last_turn_ms_(page::now_ms()) {
+        open_device = this;
+    }
+    ~WebDevice() override {
+        open_device = nullptr;
+        page::show_held(false);
+        page::show_console();
+    }
 
-    void poll() override {
+    void poll(DeviceInput& input) override {
         const double now = page::now_ms();
-        if (now - last_turn_ms_ < kFrameMs) {
+        if (now - last_turn_ms_ >= kFrameMs) {
+            last_turn_ms_ = now;
+            present_if_seen();
+            page::record_sweeps(sweeps_done());
+            page::yield(); // key presses arrive in here
+        } else {
             unshown_ = true;
-            return;
         }
-        last_turn_ms_ = now;
-        present_if_seen();
-        page::record_sweeps(sweeps_done());
-        page::yield(); // key presses arrive in here
+        take_pressed(input);
     }
 
     // The page has its turn all the while: it sleeps until a key press or the time is up.
-    void wait_until(DeviceClock::time_point deadline) override {
+    void wait(DeviceClock::time_point deadline, DeviceInput& input) override {
         for (;;) {
-            if (keyboard_waiting() > 0 || keyboard_paused()) {
+            if (take_pressed(input)) {
                 return;
             }
             const double now = page::now_ms();
@@ -85,9 +95,32 @@ class WebDevice final : public Device {
         }
     }
 
-    bool close_requested() const override { return false; }
+    void show_held(bool held) override { page::show_held(held); }
+
+    // Pause (held down, it acts once), or the PC's keystroke for the press, if it has one.
+    void key_pressed(const WebKeyEvent& event) {
+        if (event.code == "Pause") {
+            if (!event.repeat) {
+                pressed_.push_back({true, 0});
+            }
+            return;
+        }
+        if (const auto keystroke = pc_keystroke(web_key_press(event))) {
+            pressed_.push_back({false, *keystroke});
+        }
+    }
 
   private:
+    // Moves the presses made since the last call into `input`; false when there were none.
+    bool take_pressed(DeviceInput& input) {
+        if (pressed_.empty()) {
+            return false;
+        }
+        input.keys.insert(input.keys.end(), pressed_.begin(), pressed_.end());
+        pressed_.clear();
+        return true;
+    }
+
     // A hidden page is not drawn on; the automaton goes on all the same.
     void present_if_seen() {
         unshown_ = false;
@@ -107,7 +140,8 @@ class WebDevice final : public Device {
 
     const FrameView screen_;
     double last_turn_ms_;
-    bool unshown_ = false; // the screen holds a generation not presented
+    bool unshown_ = false;           // the screen holds a generation not presented
+    std::vector<DeviceKey> pressed_; // since the last poll or wait took them
 };
 
 } // namespace
@@ -122,14 +156,8 @@ std::unique_ptr<Device> open_web_device(const FrameView& screen, int& error) {
 }
 
 void web_device_key_pressed(const WebKeyEvent& event) {
-    if (event.code == "Pause") {
-        if (!event.repeat) { // held down, it acts once
-            keyboard_pause_pressed();
-        }
-        return;
-    }
-    if (const auto keystroke = pc_keystroke(web_key_press(event))) {
-        keyboard_push(*keystroke);
+    if (open_device != nullptr) {
+        open_device->key_pressed(event);
     }
 }
 
