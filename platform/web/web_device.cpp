@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace ca32k {
@@ -19,6 +20,8 @@ namespace {
 // The page gets its turn, and the canvas a new picture, at most this often: one frame of a
 // 60 Hz display.
 constexpr double kFrameMs = 1000.0 / 60.0;
+
+constexpr double kForever = std::numeric_limits<double>::infinity();
 
 constexpr int kColourCount = 32768;
 
@@ -79,19 +82,22 @@ class WebDevice final : public Device {
                 present_if_seen();
             }
             page::record_sweeps(sweeps_done());
-            if (deadline == DeviceClock::time_point::max()) {
-                page::wait_for_input();
-                continue;
-            }
+            const bool forever = deadline == DeviceClock::time_point::max();
             double wait_ms =
-                std::chrono::duration<double, std::milli>(deadline - DeviceClock::now()).count();
+                forever ? kForever
+                        : std::chrono::duration<double, std::milli>(deadline - DeviceClock::now())
+                              .count();
             if (wait_ms <= 0) {
                 return;
             }
-            if (unshown_) {
+            if (unshown_) { // until the generation on the screen may be presented
                 wait_ms = std::min(wait_ms, kFrameMs - (now - last_turn_ms_));
             }
-            page::wait_for_input(wait_ms);
+            if (wait_ms == kForever) {
+                page::wait_for_input();
+            } else {
+                page::wait_for_input(wait_ms);
+            }
         }
     }
 

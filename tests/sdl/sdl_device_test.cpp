@@ -156,7 +156,7 @@ TEST_F(SdlDeviceTest, SigtermReadsAsEsc) {
 
 // Paced at a generation in ten seconds, the poll waits; Pause holds the program there, the keys
 // typed meanwhile (Esc among them) are discarded, and Pause again lets it go on: the key typed
-// after it is the one the poll finds.
+// after it is the next one read (it may come just after the poll has returned).
 TEST_F(SdlDeviceTest, PauseHoldsUntilPressedAgainAndDiscardsWhatIsTypedMeanwhile) {
     restorecrtmode();
     start(0.1);
@@ -165,9 +165,11 @@ TEST_F(SdlDeviceTest, PauseHoldsUntilPressedAgainAndDiscardsWhatIsTypedMeanwhile
     push(key_down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
     push(key_down(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
     type('k');
-    EXPECT_EQ(bioskey(1), 0x256B);
+    const int polled = bioskey(1);
+    EXPECT_TRUE(polled == 0 || polled == 0x256B) << polled;
     EXPECT_FALSE(keyboard_paused());
-    EXPECT_EQ(keyboard_waiting(), 1) << "q and Esc were discarded";
+    EXPECT_EQ(bioskey(0), 0x256B) << "q and Esc were discarded";
+    EXPECT_EQ(keyboard_waiting(), 0);
 }
 
 TEST_F(SdlDeviceTest, F12SavesTheScreenAndTypesNothing) {
