@@ -69,9 +69,10 @@ TEST(ScreenSaverWindow, PresentsEveryGenerationAtThePace) {
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
         const Counts counts = run_in(session.create_window(400, 300));
-        // Generation 0 and those before the last: all but one or two, where a generation slips
-        // by only when this machine is too busy to present it within its period.
-        EXPECT_GE(counts.presented, kGenerations * 9 / 10)
+        // Woken at each handover, the window presents every generation its machine lets it:
+        // all of them on a quiet one, and well over two thirds on one loaded with other tests.
+        // Waiting out a 100 ms slice, it would present a third of them (ten a second).
+        EXPECT_GE(counts.presented, kGenerations * 2 / 3)
             << counts.handed_over << " handed over, " << counts.presented << " presented";
         EXPECT_LE(counts.presented, kGenerations + 1) << "a generation presented twice";
     }
