@@ -30,8 +30,6 @@ struct DeviceKey {
 struct DeviceInput {
     std::vector<DeviceKey> keys; // in the order pressed
     bool close = false; // the user asked to end the program: a close button, a signal, a hang-up
-
-    bool empty() const { return keys.empty() && !close; }
 };
 
 class Device {
