@@ -9,14 +9,14 @@
 
 namespace ca32k {
 
-HeadlessResult run_headless(const HeadlessRun& headless) {
-    RunSetup run;
-    run.device = headless.view != nullptr ? headless.view : open_headless_device;
-    run.rate = headless.rate;
-    run.step_mode = headless.step_key;
-    run.keys = headless.keys;
-    run.at_generation = [on_generation = headless.on_generation, limited = !headless.until_end,
-                         generations = headless.generations](std::uint64_t generation) {
+HeadlessResult run_headless(const HeadlessRun& run) {
+    RunSetup setup;
+    setup.device = run.view != nullptr ? run.view : open_headless_device;
+    setup.rate = run.rate;
+    setup.step_mode = run.step_key;
+    setup.keys = run.keys;
+    setup.at_generation = [on_generation = run.on_generation, limited = !run.until_end,
+                           generations = run.generations](std::uint64_t generation) {
         if (on_generation) {
             on_generation(generation);
         }
@@ -26,11 +26,11 @@ HeadlessResult run_headless(const HeadlessRun& headless) {
     };
 
     std::vector<const char*> argv{"ca32k"};
-    for (const std::string& argument : headless.arguments) {
+    for (const std::string& argument : run.arguments) {
         argv.push_back(argument.c_str());
     }
     HeadlessResult result;
-    const RunStart start = start_run(std::move(run), static_cast<int>(argv.size()), argv.data());
+    const RunStart start = start_run(std::move(setup), static_cast<int>(argv.size()), argv.data());
     result.exit_code = start.exit_code;
     result.started = start.exit_code == 0;
     if (result.started) {

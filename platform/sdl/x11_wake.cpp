@@ -34,8 +34,9 @@ void X11Wake::close() {
     if (display_ == nullptr) {
         return;
     }
-    XDestroyWindow(display_, window_);
-    XFlush(display_);
+    Display* display = static_cast<Display*>(display_);
+    XDestroyWindow(display, window_);
+    XFlush(display);
     display_ = nullptr;
     window_ = 0;
 }
@@ -51,8 +52,9 @@ void X11Wake::wake() {
     event.xclient.type = ClientMessage;
     event.xclient.window = window_;
     event.xclient.format = 8;
-    XSendEvent(display_, window_, False, NoEventMask, &event);
-    XFlush(display_);
+    Display* display = static_cast<Display*>(display_);
+    XSendEvent(display, window_, False, NoEventMask, &event);
+    XFlush(display);
 }
 
 } // namespace ca32k

@@ -8,8 +8,6 @@
 
 #include <mutex>
 
-struct _XDisplay;
-
 namespace ca32k {
 
 class X11Wake {
@@ -30,8 +28,8 @@ class X11Wake {
     void wake();
 
   private:
-    std::mutex mutex_;             // open, close and wake may meet on two threads
-    _XDisplay* display_ = nullptr; // SDL's own connection (SDL makes Xlib thread-safe)
+    std::mutex mutex_;        // open, close and wake may meet on two threads
+    void* display_ = nullptr; // SDL's own Display (SDL makes Xlib thread-safe)
     unsigned long window_ = 0;
 };
 
