@@ -6,6 +6,7 @@
 #include "automaton/sweep.h"
 #include "display/graphics_layer.h"
 #include "platform/pc/bit_cast.h"
+#include "platform/pc/keyboard.h"
 #include "system/globals.h"
 
 #include <cmath>
@@ -55,9 +56,12 @@ int run_loop(int rseed) {
     begin_run(rseed);
     // maxx, maxy and windowscale stay as they are from here on: every turn has this window.
     const Window window = compute_window();
-    do {
-        seed_screen(window);
-    } while (after_turn(do_ca(window, &filter)));
+    seed_screen(window);
+    if (first_pattern_painted()) { // false when a tool stops the run at generation 0
+        while (after_turn(do_ca(window, &filter))) {
+            seed_screen(window);
+        }
+    }
     restorecrtmode();
     return 0;
 }

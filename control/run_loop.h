@@ -25,7 +25,9 @@ bool after_turn(int key);
 // begin_run and the window, computed once; then turns until Esc (or a stop request,
 // platform/pc/keyboard.h, which the key poll reads as Esc): each paints the window with a new
 // pattern (seed_screen) and sweeps it until a key comes (do_ca), with the run's one FILTER, and
-// after_turn takes the key. Then back to the text screen: returns 0, the exit code after Esc.
+// after_turn takes the key. The first pattern is generation 0 (first_pattern_painted), where a
+// tool may stop the run before any sweep. Then back to the text screen: returns 0, the exit
+// code after Esc.
 int run_loop(int rseed);
 
 } // namespace ca32k

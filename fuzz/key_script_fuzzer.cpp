@@ -2,7 +2,7 @@
 // accepted adds one keystroke per entry and reads back the same when written out again in the
 // plain N:0xHHHH form; a script that is refused says why.
 #include "fuzz/fuzz_check.h"
-#include "tools/key_script.h"
+#include "platform/headless/key_script.h"
 
 #include <algorithm>
 #include <cstddef>

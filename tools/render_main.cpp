@@ -1,10 +1,10 @@
 // ca32k-render: runs the system headless, or live in a window, and writes what it showed: the
 // final screen, a video, a frame sequence, checksums and speed figures.
+#include "platform/headless/key_script.h"
 #include "platform/kit/standard_descriptors.h"
 #include "platform/select/device_select.h"
-#include "tools/headless_run.h"
+#include "run/headless_run.h"
 #include "tools/interrupt.h"
-#include "tools/key_script.h"
 #include "tools/render_options.h"
 #include "tools/render_outputs.h"
 #include "tools/screen_checksum.h"
@@ -38,6 +38,7 @@ ca32k::HeadlessRun run_for(const ca32k::RenderOptions& options) {
     }
     if (options.view) {
         run.view = ca32k::open_display_device;
+        run.step_key = true;
         run.rate = options.rate;
         run.until_end = !options.generations_given;
     }

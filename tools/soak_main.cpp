@@ -2,7 +2,7 @@
 // resident memory and open file descriptors at the start and the end. Exits with 1 when the
 // memory grew by more than 1 MiB or a file descriptor was left open.
 #include "platform/kit/keycodes.h"
-#include "tools/headless_run.h"
+#include "run/headless_run.h"
 
 #include <CLI/CLI.hpp>
 

@@ -190,9 +190,28 @@ std::optional<std::uint16_t> alt_keystroke(const PcKeyPress& press) {
     return std::nullopt;
 }
 
+// The keys other than letters that type a control character with Ctrl. Ctrl+[ would type Esc's
+// character, which ends the program: only the Esc key does that, so it is left out.
+struct CtrlSymbol {
+    int scan_code;
+    char character;
+};
+constexpr CtrlSymbol kCtrlSymbols[] = {
+    {0x03, 0x00}, // 2 (and @)
+    {0x07, 0x1E}, // 6 (and ^)
+    {0x0C, 0x1F}, // - (and _)
+    {0x1B, 0x1D}, // ]
+    {0x2B, 0x1C}, // backslash
+};
+
 std::optional<std::uint16_t> ctrl_keystroke(const PcKeyPress& press) {
     if (const char letter = combination_letter(press)) {
         return keystroke(scan_code_or_letters(press, letter), letter - 'a' + 1);
+    }
+    for (const CtrlSymbol& symbol : kCtrlSymbols) {
+        if (press.scan_code == symbol.scan_code) {
+            return keystroke(symbol.scan_code, symbol.character);
+        }
     }
     return std::nullopt;
 }

@@ -1,8 +1,10 @@
-// What the PC keyboard service's read function delivers for a key press: the translation that
-// every device with real key events (a window, a web page) shares. The device says which
-// physical key went down (its PC set-1 scan code on a US keyboard), which modifiers were held,
-// and which character the press typed, if any; the result is the 16-bit keystroke, or nothing
-// when the read function discards that press.
+// What the PC keyboard service's read function delivers for a key press: the one table of the
+// PC's key rules (function keys with Shift, Ctrl and Alt, Alt with the digit row, Ctrl with the
+// cursor block and with letters, Esc, Enter, Tab, Backspace), which the window, the terminal and
+// the web page share. The device says which physical key went down (its PC set-1 scan code on a
+// US keyboard; a terminal, which names no keys, the US key of the character), which modifiers
+// were held, and which character the press typed, if any; the result is the 16-bit keystroke,
+// or nothing when the read function discards that press.
 #pragma once
 
 #include <cstdint>

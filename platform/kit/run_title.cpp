@@ -4,22 +4,12 @@
 
 namespace ca32k {
 
-namespace {
-int seed_for_title = 1;
-} // namespace
-
-void set_title_seed(int seed) {
-    seed_for_title = seed;
-}
-
-int title_seed() {
-    return seed_for_title;
-}
-
-std::string run_title(int width, int height, int seed, std::uint64_t generation, double rate) {
+std::string run_title(int width, int height, int seed, std::uint64_t generation, double rate,
+                      bool held) {
     const std::string pace = rate == kFlatOut ? "max" : rate_text(rate) + "/s";
     return "ca32k " + std::to_string(width) + "×" + std::to_string(height) + " /R" +
-           std::to_string(seed) + " · generation " + std::to_string(generation) + " · " + pace;
+           std::to_string(seed) + " · generation " + std::to_string(generation) + " · " + pace +
+           (held ? " · paused" : "");
 }
 
 } // namespace ca32k

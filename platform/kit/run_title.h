@@ -1,5 +1,6 @@
 // The title of a window that shows a run: the mode, the seed, the generation and the pace, as
-// "ca32k 640×480 /R7 · generation 1234 · 60/s". Nothing is ever drawn over the picture.
+// "ca32k 640×480 /R7 · generation 1234 · 60/s", and "· paused" after it while Pause holds the
+// program. Nothing is ever drawn over the picture.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +8,9 @@
 
 namespace ca32k {
 
-// The seed the run was started with (/R), for the title; 1 until set.
-void set_title_seed(int seed);
-int title_seed();
-
-// `rate` as platform/pc/pace.h has it: generations a second, 0 for flat out ("max").
-std::string run_title(int width, int height, int seed, std::uint64_t generation, double rate);
+// `seed` is the run's (platform/pc/run.h); `rate` as platform/pc/pace.h has it: generations a
+// second, 0 for flat out ("max").
+std::string run_title(int width, int height, int seed, std::uint64_t generation, double rate,
+                      bool held = false);
 
 } // namespace ca32k

@@ -1,15 +1,16 @@
 #include "platform/kit/threaded_device.h"
 
-#include "platform/pc/keyboard.h"
+#include "platform/pc/sweep_count.h"
 
 #include <algorithm>
 
 namespace ca32k {
 
-void ThreadedDevice::poll() {
-    if (has_news()) {
-        take_news();
+void ThreadedDevice::poll(DeviceInput& input) {
+    if (handover_.has_news()) {
+        take_news(input);
     }
+    input.close = input.close || closing();
     const DeviceClock::time_point now = DeviceClock::now();
     if (frame_due(now)) {
         hand_over(now);
@@ -18,11 +19,14 @@ void ThreadedDevice::poll() {
     }
 }
 
-void ThreadedDevice::wait_until(DeviceClock::time_point deadline) {
-    pause_pressed_ = false;
+void ThreadedDevice::wait(DeviceClock::time_point deadline, DeviceInput& input) {
     for (;;) {
-        take_news();
-        if (keyboard_waiting() > 0 || pause_pressed_ || close_requested()) {
+        const bool keys = take_news(input);
+        if (closing()) {
+            input.close = true;
+            return;
+        }
+        if (keys) {
             return;
         }
         const DeviceClock::time_point now = DeviceClock::now();
@@ -32,18 +36,43 @@ void ThreadedDevice::wait_until(DeviceClock::time_point deadline) {
         if (now >= deadline) {
             return;
         }
-        wait_for_news(unshown_ ? std::min(deadline, unshown_due()) : deadline);
+        handover_.wait(unshown_ ? std::min(deadline, unshown_due()) : deadline);
     }
 }
 
-void ThreadedDevice::pause_pressed() {
-    keyboard_pause_pressed();
-    pause_pressed_ = true;
+void ThreadedDevice::show_held(bool held) {
+    handover_.set_held(held);
+    wake_thread();
+}
+
+// True when a key or Pause came; F12 is taken here and brings nothing.
+bool ThreadedDevice::take_news(DeviceInput& input) {
+    handover_.take(news_);
+    bool keys = false;
+    for (const UserKey& key : news_) {
+        switch (key.kind) {
+        case UserKey::Kind::keystroke:
+            input.keys.push_back({false, key.keystroke});
+            keys = true;
+            break;
+        case UserKey::Kind::pause:
+            input.keys.push_back({true, 0});
+            keys = true;
+            break;
+        case UserKey::Kind::screenshot:
+            take_screenshot();
+            break;
+        }
+    }
+    news_.clear();
+    return keys;
 }
 
 void ThreadedDevice::hand_over(DeviceClock::time_point now) {
-    stage(now);
+    handover_.stage(screen_, sweeps_done());
     unshown_ = false;
+    handed_over(now);
+    wake_thread();
 }
 
 void end_device_thread(std::thread& thread, const std::function<void()>& ask_to_end) {

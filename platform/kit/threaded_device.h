@@ -1,46 +1,58 @@
 // The sweep's side of a device that shows the screen on a thread of its own (the window, the
-// terminal). At a poll it takes in what that thread sent back and hands it a copy of the screen
-// when the device says a frame is due. While the program waits, a generation that no poll handed
-// over goes once the device's time for it has come, so that a paced run shows each generation
-// once. The keyboard buffer stays on the sweep's thread.
+// terminal), through one DeviceHandover. At a poll it brings in what that thread posted and hands
+// it a copy of the screen when the device says a frame is due. While the program waits, a
+// generation that no poll handed over goes once the device's time for it has come, so that a
+// paced run shows each generation once. F12 saves the screen here, on the sweep's thread.
 #pragma once
 
+#include "platform/kit/device_handover.h"
 #include "platform/pc/device.h"
 
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace ca32k {
 
 class ThreadedDevice : public Device {
   public:
+    explicit ThreadedDevice(const FrameView& screen) : screen_(screen) {}
+
     // Most polls end at an atomic load and the clock.
-    void poll() final;
-    void wait_until(DeviceClock::time_point deadline) final;
+    void poll(DeviceInput& input) final;
+    void wait(DeviceClock::time_point deadline, DeviceInput& input) final;
+    void show_held(bool held) final;
+
+    // Screens handed to the device's thread so far, each a generation to show (for tests).
+    std::uint64_t frames_handed_over() const { return handover_.frames_staged(); }
 
   protected:
-    // For take_news: Pause was pressed. The keyboard service is told, and a wait ends.
-    void pause_pressed();
+    // The one the device's thread is made with.
+    DeviceHandover& handover() { return handover_; }
+    const DeviceHandover& handover() const { return handover_; }
+    const FrameView& screen() const { return screen_; }
 
   private:
-    // Whether take_news would bring anything: one atomic load.
-    virtual bool has_news() const = 0;
-    // Moves what the device's thread sent back into the keyboard buffer.
-    virtual void take_news() = 0;
-    // Blocks until the device's thread sends something, a close is requested or the deadline
-    // passes.
-    virtual void wait_for_news(DeviceClock::time_point deadline) = 0;
     // At a poll: whether a screen handed over now is due.
     virtual bool frame_due(DeviceClock::time_point now) const = 0;
     // While waiting: when a generation that no poll handed over goes.
     virtual DeviceClock::time_point unshown_due() const = 0;
-    // Hands the device's thread a copy of the screen.
-    virtual void stage(DeviceClock::time_point now) = 0;
+    // A copy of the screen has just been staged, at `now`.
+    virtual void handed_over(DeviceClock::time_point now) = 0;
+    // Tells the device's thread that something was handed over.
+    virtual void wake_thread() = 0;
+    // F12: saves the screen (platform/kit/screenshot.h), on this thread.
+    virtual void take_screenshot() = 0;
+    // The user asked to end the program.
+    virtual bool closing() const { return handover_.close_requested(); }
 
+    bool take_news(DeviceInput& input);
     void hand_over(DeviceClock::time_point now);
 
+    const FrameView screen_;
+    DeviceHandover handover_;
+    std::vector<UserKey> news_;
     bool unshown_ = false; // the screen holds a generation not handed over
-    bool pause_pressed_ = false;
 };
 
 // Ends a device's own thread: `ask_to_end` tells it to, and it is joined. Called on that

@@ -3,7 +3,9 @@
 #include "platform/pc/device.h"
 #include "platform/pc/driver_image.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/new_pattern.h"
 #include "platform/pc/pace.h"
+#include "platform/pc/run.h"
 #include "platform/pc/sweep_count.h"
 #include "platform/pc/sweep_setting.h"
 
@@ -31,7 +33,6 @@ DetectRoutine user_driver_detect = nullptr;
 bool user_driver_registered = false; // its image was registered: no file needs to be read
 int last_error = grOk;
 int current_mode = -1;
-DeviceOpener device_opener = nullptr;
 std::unique_ptr<Device> device;
 std::string message_buffer;
 
@@ -64,9 +65,16 @@ int start_driver(int mode) {
     }
     keyboard_clear();
     reset_sweep_count();
+    const RunSetup& run = current_run();
+    if (!start_pace(run.rate, run.clock)) {
+        return grError; // a bad CA32K_RATE, named by start_pace: no hardware is missing
+    }
+    if (run.new_pattern_setting && !set_new_pattern_from_environment()) {
+        return grError; // a bad CA32K_NEW_PATTERN, named there
+    }
     int error = grNotDetected;
-    if (device_opener != nullptr) {
-        device = device_opener(frame_of_size(size), error);
+    if (run.device != nullptr) {
+        device = run.device(frame_of_size(size), error);
     }
     if (device == nullptr) {
         return error;
@@ -87,10 +95,6 @@ ModeSize driver_mode_size(int mode) {
         return {0, 0};
     }
     return kModeSizes[mode];
-}
-
-void set_device_opener(DeviceOpener opener) {
-    device_opener = opener;
 }
 
 Device* current_device() {

@@ -1,7 +1,5 @@
 #include "platform/pc/pace.h"
 
-#include "platform/pc/keyboard.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -91,25 +89,12 @@ void Pace::restart() {
     }
 }
 
-bool Pace::wait_is_over(const Device& device) const {
-    return keyboard_waiting() > 0 || keyboard_paused() || device.close_requested() ||
-           stop_requested();
-}
-
-void Pace::hold(Device& device) {
-    if (rate_ == kFlatOut) {
-        return;
-    }
-    DeviceClock::time_point now = now_();
-    while (now < due_ && !wait_is_over(device)) {
-        device.wait_until(due_);
-        now = now_();
-    }
+void Pace::waited(DeviceClock::time_point now, bool cut_short) {
     // Sweeps a little late (the machine busy for a moment) catch up on the count, as long as
     // no one could see it: within a period, or a display refresh at the fastest paces. Later
     // than that (a slow sweep, a stall), the count starts afresh rather than letting a burst of
     // sweeps run without a wait.
-    const bool afresh = wait_is_over(device) || now - due_ > std::max(period_, kUnseenLateness);
+    const bool afresh = cut_short || now - due_ > std::max(period_, kUnseenLateness);
     due_ = (afresh ? now : due_) + period_;
 }
 
@@ -117,22 +102,20 @@ Pace& current_pace() {
     return pace;
 }
 
-void set_pace(double rate, Pace::Now now) {
-    pace = Pace(rate, now);
-}
-
-bool set_pace_from_environment() {
-    const char* setting = std::getenv("CA32K_RATE");
-    if (setting == nullptr || *setting == '\0') {
-        set_pace(kDefaultRate);
-        return true;
-    }
-    const std::optional<double> rate = parse_rate(setting);
+bool start_pace(std::optional<double> rate, Pace::Now now) {
     if (!rate) {
-        std::fprintf(stderr, "%s\n", rate_error_line(setting).c_str());
-        return false;
+        const char* setting = std::getenv("CA32K_RATE");
+        if (setting != nullptr && *setting != '\0') {
+            rate = parse_rate(setting);
+            if (!rate) {
+                std::fprintf(stderr, "%s\n", rate_error_line(setting).c_str());
+                return false;
+            }
+        } else {
+            rate = kDefaultRate;
+        }
     }
-    set_pace(*rate);
+    pace = Pace(*rate, now);
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The pace of the generations: at the key poll after each sweep the program sleeps until the
 // next generation is due, so that they come at a chosen rate. The wait happens only there,
 // between two sweeps, never inside one, so it changes nothing the system computes; keystrokes,
-// Pause and a close end it at once.
+// Pause and a close end it at once. The keyboard service waits (platform/pc/keyboard.h); the
+// pace says until when.
 #pragma once
 
 #include "platform/pc/device.h"
@@ -35,32 +36,35 @@ class Pace {
     explicit Pace(double rate = kFlatOut, Now now = DeviceClock::now);
 
     double rate() const { return rate_; }
+    // No wait at all, and no clock read.
+    bool flat_out() const { return rate_ == kFlatOut; }
+    DeviceClock::time_point now() const { return now_(); }
 
-    // At the key poll after a sweep, once the device has been polled: sleeps in the device
-    // until the next generation is due, one period after the last one was, or not at all when
-    // the sweeps have fallen behind (no burst to catch up). A waiting keystroke, Pause, a close
-    // or a stop request ends the wait at once, and the pace then counts afresh from that moment.
-    void hold(Device& device);
+    // When the next generation is due.
+    DeviceClock::time_point due() const { return due_; }
+
+    // The wait at a key poll is over at `now`: it lasted until the generation was due, or
+    // something ended it early (`cut_short`: a keystroke, Pause, a close or a stop). The next
+    // generation is due one period after this one was, or one period after `now` when the wait
+    // was cut short or the sweeps have fallen behind (no burst to catch up).
+    void waited(DeviceClock::time_point now, bool cut_short);
 
     // The pace counts afresh from now: the next generation is due one period later.
     void restart();
 
   private:
-    bool wait_is_over(const Device& device) const;
-
     double rate_;
     Now now_;
     DeviceClock::duration period_{};
     DeviceClock::time_point due_{};
 };
 
-// The pace the keyboard service holds every key poll with. Flat out until one is set; initgraph
-// starts it afresh once the device is open.
+// The pace the keyboard service holds every key poll with. Flat out until a run sets one.
 Pace& current_pace();
-void set_pace(double rate, Pace::Now now = DeviceClock::now);
 
-// Sets the pace from CA32K_RATE (unset or empty: kDefaultRate). A bad value is reported on
-// standard error in one line, and the result is false.
-bool set_pace_from_environment();
+// By initgraph, from the run (platform/pc/run.h), once the device is open: this rate on this
+// clock, or CA32K_RATE's (unset or empty: kDefaultRate) when `rate` is unset. A bad CA32K_RATE
+// is reported on standard error in one line, and the result is false.
+bool start_pace(std::optional<double> rate, Pace::Now now);
 
 } // namespace ca32k

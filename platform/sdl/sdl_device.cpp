@@ -3,18 +3,14 @@
 #include "platform/kit/screenshot.h"
 #include "platform/kit/threaded_device.h"
 #include "platform/pc/graphics.h"
-#include "platform/pc/keyboard.h"
-#include "platform/pc/sweep_count.h"
 #include "platform/sdl/scale_setting.h"
 #include "platform/sdl/screensaver_window.h"
 #include "platform/sdl/sdl_window_thread.h"
-#include "platform/sdl/window_handover.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace ca32k {
 
@@ -26,7 +22,7 @@ namespace {
 class SdlDevice final : public ThreadedDevice {
   public:
     explicit SdlDevice(const FrameView& screen)
-        : screen_(screen), window_(screen.width, screen.height, handover_) {}
+        : ThreadedDevice(screen), window_(screen.width, screen.height, handover()) {}
 
     // grOk, or the error for initgraph.
     int open(std::uint32_t screensaver_window, const ScaleSetting& scale) {
@@ -36,53 +32,22 @@ class SdlDevice final : public ThreadedDevice {
         return error;
     }
 
-    bool close_requested() const override { return handover_.close_requested(); }
-    std::uint64_t frames_handed_over() const { return handover_.frames_staged(); }
+    std::uint64_t generations_presented() const { return window_.generations_presented(); }
 
   private:
-    bool has_news() const override { return handover_.has_news(); }
-    void take_news() override;
-    void wait_for_news(DeviceClock::time_point deadline) override {
-        handover_.wait_for_news(deadline);
-    }
     bool frame_due(DeviceClock::time_point now) const override {
-        return now >= next_refresh_ && handover_.wants_frame();
+        return now >= next_refresh_ && handover().wants_frame();
     }
     DeviceClock::time_point unshown_due() const override { return next_refresh_; }
-    void stage(DeviceClock::time_point now) override;
-
-    const FrameView screen_;
-    WindowHandover handover_;
-    SdlWindowThread window_; // after the handover it uses, so that it ends first
-    DeviceClock::time_point next_refresh_{};
-    std::vector<KeyOutcome> news_;
-};
-
-void SdlDevice::stage(DeviceClock::time_point now) {
-    handover_.stage_frame(screen_, sweeps_done());
-    window_.wake();
-    next_refresh_ = now + window_.refresh_interval();
-}
-
-void SdlDevice::take_news() {
-    handover_.take_news(news_);
-    for (const KeyOutcome& outcome : news_) {
-        switch (outcome.display_key) {
-        case DisplayKey::kNone:
-            keyboard_push(outcome.keystroke); // dropped when the buffer is full
-            break;
-        case DisplayKey::kPause:
-            pause_pressed();
-            break;
-        case DisplayKey::kScreenshot:
-            save_screenshot(screen_);
-            break;
-        case DisplayKey::kFullScreen: // the window's thread keeps this one
-            break;
-        }
+    void handed_over(DeviceClock::time_point now) override {
+        next_refresh_ = now + window_.refresh_interval();
     }
-    news_.clear();
-}
+    void wake_thread() override { window_.wake(); }
+    void take_screenshot() override { save_screenshot(screen()); }
+
+    SdlWindowThread window_; // ends before the handover it uses
+    DeviceClock::time_point next_refresh_{};
+};
 
 } // namespace
 
@@ -113,6 +78,11 @@ std::unique_ptr<Device> open_sdl_device(const FrameView& screen, int& error) {
 std::uint64_t sdl_frames_handed_over() {
     const auto* device = dynamic_cast<const SdlDevice*>(current_device());
     return device != nullptr ? device->frames_handed_over() : 0;
+}
+
+std::uint64_t sdl_generations_presented() {
+    const auto* device = dynamic_cast<const SdlDevice*>(current_device());
+    return device != nullptr ? device->generations_presented() : 0;
 }
 
 } // namespace ca32k

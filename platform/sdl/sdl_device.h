@@ -17,8 +17,9 @@ std::unique_ptr<Device> open_sdl_device(const FrameView& screen, int& error);
 // driver chosen in SDL_VIDEODRIVER).
 bool sdl_display_present();
 
-// Screens the open window device has handed to its window's thread, each a generation to show
-// (for tests); 0 when none is open.
+// Screens the open window device has handed to its window's thread, each a generation to show,
+// and the generations its window has presented, each once (for tests); 0 when none is open.
 std::uint64_t sdl_frames_handed_over();
+std::uint64_t sdl_generations_presented();
 
 } // namespace ca32k

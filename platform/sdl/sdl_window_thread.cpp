@@ -4,6 +4,7 @@
 #include "platform/kit/threaded_device.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/pace.h"
+#include "platform/pc/run.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/x11_window_check.h"
 #include "platform/sdl/x11_window_loss.h"
@@ -30,13 +31,13 @@ void report_sdl_error(const char* what) {
 
 } // namespace
 
-SdlWindowThread::SdlWindowThread(int width, int height, WindowHandover& handover)
-    : width_(width), height_(height), seed_(title_seed()), rate_(current_pace().rate()),
+SdlWindowThread::SdlWindowThread(int width, int height, DeviceHandover& handover)
+    : width_(width), height_(height), seed_(current_run().seed), rate_(current_pace().rate()),
       handover_(handover) {}
 
 SdlWindowThread::~SdlWindowThread() {
     end_device_thread(thread_, [this] {
-        stopping_.store(true, std::memory_order_relaxed);
+        handover_.end_thread();
         wake();
     });
 }
@@ -61,6 +62,7 @@ void SdlWindowThread::wake() {
     SDL_Event event{};
     event.type = SDL_USEREVENT;
     SDL_PushEvent(&event); // thread-safe, and ends the thread's wait for events
+    x11_wake_.wake();      // where SDL's own wake-up goes to another program
 }
 
 void SdlWindowThread::run(std::uint32_t screensaver_window, std::promise<int> opened) {
@@ -72,7 +74,7 @@ void SdlWindowThread::run(std::uint32_t screensaver_window, std::promise<int> op
         return;
     }
     opened.set_value(grOk);
-    while (!stopping_.load(std::memory_order_relaxed)) {
+    while (!handover_.thread_to_end()) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, kWaitSliceMilliseconds) != 0) {
             handle(event);
@@ -86,10 +88,13 @@ void SdlWindowThread::run(std::uint32_t screensaver_window, std::promise<int> op
         }
         keys_.finish(key_outcomes_);
         act_on_keys();
-        if (handover_.take_frame(frame_, frame_generation_)) {
+        if (handover_.take_frame(frame_, &frame_generation_)) {
             needs_present_ = true;
         }
         show();
+        if (handover_.held() != titled_held_) {
+            update_title();
+        }
     }
     close_window();
 }
@@ -108,12 +113,16 @@ int SdlWindowThread::open_window(std::uint32_t screensaver_window) {
         return grInvalidMode;
     }
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    if (screensaver_ && !x11_wake_.open(window_)) {
+        return grInvalidMode; // named by open
+    }
     watch_for_loss_of(window_);
     measure_refresh_interval();
     return grOk;
 }
 
 void SdlWindowThread::close_window() {
+    x11_wake_.close();
     stop_watching_for_loss();
     presenter_.close();
     if (renderer_ != nullptr) {
@@ -198,24 +207,31 @@ void SdlWindowThread::measure_refresh_interval() {
 void SdlWindowThread::show() {
     const Uint32 unseen = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED;
     const bool shown = screensaver_ || (SDL_GetWindowFlags(window_) & unseen) == 0;
-    handover_.set_shown(shown);
+    handover_.set_seen(shown);
     if (!shown || lost_ || !needs_present_ || frame_.empty()) {
         return;
     }
     needs_present_ = false;
     presenter_.present(frame_.view());
+    if (frame_generation_ != presented_generation_) {
+        presented_generation_ = frame_generation_;
+        presented_.fetch_add(1, std::memory_order_relaxed);
+    }
     update_title();
 }
 
-// Only a window of our own, and only where it has a title bar: not full screen.
+// Only a window of our own, and only where it has a title bar: not full screen. The generation
+// is the one shown, and "paused" follows it while Pause holds the program.
 void SdlWindowThread::update_title() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (screensaver_ || full || frame_generation_ == titled_generation_) {
+    const bool held = handover_.held();
+    if (screensaver_ || full || (frame_generation_ == titled_generation_ && held == titled_held_)) {
         return;
     }
     titled_generation_ = frame_generation_;
+    titled_held_ = held;
     SDL_SetWindowTitle(window_,
-                       run_title(width_, height_, seed_, frame_generation_, rate_).c_str());
+                       run_title(width_, height_, seed_, frame_generation_, rate_, held).c_str());
 }
 
 void SdlWindowThread::handle(const SDL_Event& event) {
@@ -259,10 +275,19 @@ void SdlWindowThread::handle(const SDL_Event& event) {
 // F11 is the window's own business; the rest goes to the sweep's thread, in order.
 void SdlWindowThread::act_on_keys() {
     for (const KeyOutcome& outcome : key_outcomes_) {
-        if (outcome.display_key == DisplayKey::kFullScreen) {
+        switch (outcome.display_key) {
+        case DisplayKey::kFullScreen:
             toggle_full_screen();
-        } else {
-            for_the_sweeps_.push_back(outcome);
+            break;
+        case DisplayKey::kNone:
+            for_the_sweeps_.push_back({UserKey::Kind::keystroke, outcome.keystroke});
+            break;
+        case DisplayKey::kPause:
+            for_the_sweeps_.push_back({UserKey::Kind::pause, 0});
+            break;
+        case DisplayKey::kScreenshot:
+            for_the_sweeps_.push_back({UserKey::Kind::screenshot, 0});
+            break;
         }
     }
     key_outcomes_.clear();

@@ -1,13 +1,15 @@
 // The window's own thread: everything SDL does (video start and stop, the window, its
 // renderer, events, presenting) happens on it, so that presenting never holds up the sweeps.
-// It shows the screens staged in the handover and posts keys and close requests back.
+// It shows the screens staged in the handover and posts keys and close requests back; the
+// sweep's thread wakes it (wake) whenever it hands something over.
 #pragma once
 
+#include "platform/kit/device_handover.h"
 #include "platform/kit/screen_copy.h"
 #include "platform/sdl/scale_setting.h"
 #include "platform/sdl/sdl_key_input.h"
 #include "platform/sdl/sdl_presenter.h"
-#include "platform/sdl/window_handover.h"
+#include "platform/sdl/x11_wake.h"
 
 #include <SDL.h>
 
@@ -22,7 +24,7 @@ namespace ca32k {
 
 class SdlWindowThread {
   public:
-    SdlWindowThread(int width, int height, WindowHandover& handover);
+    SdlWindowThread(int width, int height, DeviceHandover& handover);
     SdlWindowThread(const SdlWindowThread&) = delete;
     SdlWindowThread& operator=(const SdlWindowThread&) = delete;
     // Closes the window, stops SDL's video and ends the thread. Never throws; on the window's
@@ -36,8 +38,14 @@ class SdlWindowThread {
     // How the screen is scaled in the window; before open.
     void set_scale(const ScaleSetting& scale);
 
-    // Tells the thread a screen was staged. From the sweep's thread, after open succeeded.
+    // Tells the thread something was handed over. From the sweep's thread, after open
+    // succeeded.
     void wake();
+
+    // Generations presented so far, each counted once (for tests).
+    std::uint64_t generations_presented() const {
+        return presented_.load(std::memory_order_relaxed);
+    }
 
     std::chrono::steady_clock::duration refresh_interval() const {
         return std::chrono::steady_clock::duration(
@@ -62,10 +70,11 @@ class SdlWindowThread {
     const int height_;
     const int seed_;    // for the title
     const double rate_; // for the title
-    WindowHandover& handover_;
+    DeviceHandover& handover_;
     std::thread thread_;
-    std::atomic<bool> stopping_{false};
     std::atomic<std::chrono::steady_clock::rep> refresh_interval_{0};
+    std::atomic<std::uint64_t> presented_{0};
+    X11Wake x11_wake_; // for a screen saver's window, where SDL's own wake-up misses this thread
 
     // Only the window's thread touches these.
     bool video_started_ = false;
@@ -75,14 +84,16 @@ class SdlWindowThread {
     SdlPresenter presenter_;
     ScreenCopy frame_;
     std::uint64_t frame_generation_ = 0;
+    std::uint64_t presented_generation_ = UINT64_MAX; // none yet
     std::uint64_t titled_generation_ = 0;
+    bool titled_held_ = false;
     bool needs_present_ = false;
     bool lost_ = false; // the window was destroyed from outside
     ScaleSetting scale_;
     bool frame_unknown_ = false; // the window was fitted before its frame's size was known
     SdlKeyInput keys_;
     std::vector<KeyOutcome> key_outcomes_;
-    std::vector<KeyOutcome> for_the_sweeps_;
+    std::vector<UserKey> for_the_sweeps_;
 };
 
 } // namespace ca32k

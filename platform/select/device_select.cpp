@@ -1,8 +1,6 @@
 #include "platform/select/device_select.h"
 
 #include "platform/pc/graphics.h"
-#include "platform/pc/new_pattern.h"
-#include "platform/pc/pace.h"
 #include "platform/pc/setting_words.h"
 
 #include <cstdio>
@@ -91,14 +89,6 @@ std::unique_ptr<Device> open_display_device(const FrameView& screen, int& error)
     }
     error = grNotDetected;
     return nullptr;
-}
-
-std::unique_ptr<Device> open_paced_display_device(const FrameView& screen, int& error) {
-    if (!set_pace_from_environment() || !set_new_pattern_from_environment()) {
-        error = grError;
-        return nullptr;
-    }
-    return open_display_device(screen, error);
 }
 
 } // namespace ca32k

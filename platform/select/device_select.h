@@ -10,9 +10,4 @@ namespace ca32k {
 // A bad CA32K_DEVICE is named on standard error and fails with grError.
 std::unique_ptr<Device> open_display_device(const FrameView& screen, int& error);
 
-// The same at the pace CA32K_RATE sets (platform/pc/pace.h), with a new pattern as often as
-// CA32K_NEW_PATTERN says (platform/pc/new_pattern.h), as the display program shows it. A bad
-// value of either is named on standard error and fails with grError.
-std::unique_ptr<Device> open_paced_display_device(const FrameView& screen, int& error);
-
 } // namespace ca32k

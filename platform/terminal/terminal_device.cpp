@@ -3,13 +3,12 @@
 #include "platform/kit/screenshot.h"
 #include "platform/kit/threaded_device.h"
 #include "platform/pc/graphics.h"
-#include "platform/pc/keyboard.h"
 #include "platform/terminal/graphics_probe.h"
 #include "platform/terminal/terminal_colours.h"
-#include "platform/terminal/terminal_handover.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_thread.h"
 #include "platform/terminal/terminal_type.h"
+#include "platform/terminal/terminal_wake.h"
 
 #include <cerrno>
 #include <chrono>
@@ -20,7 +19,6 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace ca32k {
 
@@ -44,10 +42,10 @@ constexpr char kDeviceAttributesQuery[] = "\x1b[c";
 class TerminalDevice final : public ThreadedDevice {
   public:
     TerminalDevice(const TerminalPicture& picture, const FrameView& screen)
-        : fd_(picture.fd), screen_(screen), thread_(picture, handover_) {}
+        : ThreadedDevice(screen), fd_(picture.fd), thread_(picture, handover(), wake_) {}
 
     bool start(std::string& error) {
-        watch_terminal_session(handover_.wake_fd());
+        watch_terminal_session(wake_.fd());
         last_stage_ = DeviceClock::now() - kFrameInterval; // the first poll hands over
         return thread_.start(error);
     }
@@ -70,16 +68,11 @@ class TerminalDevice final : public ThreadedDevice {
     TerminalDevice(const TerminalDevice&) = delete;
     TerminalDevice& operator=(const TerminalDevice&) = delete;
 
+  private:
     // Asked by the terminal's thread (the terminal hung up), or a signal has given the terminal
     // back for good.
-    bool close_requested() const override {
-        return handover_.close_requested() || !terminal_session_open();
-    }
-
-  private:
-    bool has_news() const override { return handover_.has_news(); }
-    void wait_for_news(DeviceClock::time_point deadline) override {
-        handover_.wait_for_news(deadline);
+    bool closing() const override {
+        return handover().close_requested() || !terminal_session_open();
     }
     bool frame_due(DeviceClock::time_point now) const override {
         return now >= last_stage_ + kFrameInterval;
@@ -87,37 +80,14 @@ class TerminalDevice final : public ThreadedDevice {
     DeviceClock::time_point unshown_due() const override {
         return last_stage_ + kPacedFrameInterval;
     }
-
-    void stage(DeviceClock::time_point now) override {
-        handover_.stage_frame(screen_);
-        last_stage_ = now;
-    }
-
-    void take_news() override {
-        handover_.take_news(news_);
-        for (const TerminalEvent& event : news_) {
-            switch (event.kind) {
-            case TerminalEventKind::keystroke:
-                keyboard_push(event.keystroke); // a full buffer drops it, as on the PC
-                break;
-            case TerminalEventKind::pause:
-                pause_pressed();
-                break;
-            case TerminalEventKind::screenshot:
-                take_screenshot();
-                break;
-            default: // the terminal's thread keeps the answers
-                break;
-            }
-        }
-        news_.clear();
-    }
+    void handed_over(DeviceClock::time_point now) override { last_stage_ = now; }
+    void wake_thread() override { wake_.wake(); }
 
     // save_screenshot names the file on standard error. On the terminal that line would land on
     // the picture; it is kept and shown once the terminal is back to text.
-    void take_screenshot() {
+    void take_screenshot() override {
         if (isatty(STDERR_FILENO) == 0) {
-            save_screenshot(screen_);
+            save_screenshot(screen());
             return;
         }
         std::FILE* capture = std::tmpfile();
@@ -126,13 +96,13 @@ class TerminalDevice final : public ThreadedDevice {
             if (capture != nullptr) {
                 std::fclose(capture);
             }
-            save_screenshot(screen_);
-            handover_.request_redraw(); // the line went onto the picture
+            save_screenshot(screen());
+            wake_.request_redraw(); // the line went onto the picture
             return;
         }
         std::fflush(stderr);
         dup2(fileno(capture), STDERR_FILENO);
-        save_screenshot(screen_);
+        save_screenshot(screen());
         std::fflush(stderr);
         dup2(saved_stderr, STDERR_FILENO);
         close(saved_stderr);
@@ -146,11 +116,9 @@ class TerminalDevice final : public ThreadedDevice {
     }
 
     const int fd_;
-    const FrameView screen_;
-    TerminalHandover handover_;
-    TerminalThread thread_; // after the handover it uses, so that it ends first
+    TerminalWake wake_;
+    TerminalThread thread_; // after the wake it uses, so that it ends first
     DeviceClock::time_point last_stage_{};
-    std::vector<TerminalEvent> news_;
     std::string deferred_messages_;
 };
 

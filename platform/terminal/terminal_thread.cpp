@@ -52,12 +52,13 @@ int wait_in_ms(Clock::duration left) {
 
 } // namespace
 
-TerminalThread::TerminalThread(const TerminalPicture& picture, TerminalHandover& handover)
-    : picture_(picture), handover_(handover), opened_(Clock::now()), last_input_(opened_),
-      graphics_settled_(picture.graphics == GraphicsChoice::blocks) {}
+TerminalThread::TerminalThread(const TerminalPicture& picture, DeviceHandover& handover,
+                               TerminalWake& wake)
+    : picture_(picture), handover_(handover), wake_(wake), opened_(Clock::now()),
+      last_input_(opened_), graphics_settled_(picture.graphics == GraphicsChoice::blocks) {}
 
 bool TerminalThread::start(std::string& error) {
-    if (!handover_.usable()) {
+    if (!wake_.usable()) {
         error = std::string("cannot wake the terminal's thread: ") + std::strerror(errno);
         return false;
     }
@@ -71,7 +72,10 @@ bool TerminalThread::start(std::string& error) {
 }
 
 void TerminalThread::stop() {
-    end_device_thread(thread_, [this] { handover_.request_stop(); });
+    end_device_thread(thread_, [this] {
+        handover_.end_thread();
+        wake_.wake();
+    });
 }
 
 void TerminalThread::run() {
@@ -79,7 +83,7 @@ void TerminalThread::run() {
     pthread_setname_np(pthread_self(), "ca32k-terminal"); // for top and /proc/PID/task
     epoch_ = terminal_session_epoch();
     fit();
-    while (!handover_.stop_requested()) {
+    while (!handover_.thread_to_end()) {
         wait_for_work();
         const Clock::time_point now = Clock::now();
         if (readable_) {
@@ -115,7 +119,7 @@ void TerminalThread::wait_for_work() {
     pollfd watched[2] = {
         {hung_up_ ? -1 : picture_.fd, static_cast<short>(POLLIN | (writer_.busy() ? POLLOUT : 0)),
          0},
-        {handover_.wake_fd(), POLLIN, 0},
+        {wake_.fd(), POLLIN, 0},
     };
     const timespec timeout = timespec_of(wake - now);
     const bool forever = wake == Clock::time_point::max();
@@ -124,7 +128,7 @@ void TerminalThread::wait_for_work() {
         return; // the time is up, or a crash signal's handler ran
     }
     if ((watched[1].revents & POLLIN) != 0) {
-        handover_.drain();
+        wake_.drain();
     }
     readable_ = (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
     if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -184,9 +188,13 @@ void TerminalThread::handle_events() {
     for (const TerminalEvent& event : events_) {
         switch (event.kind) {
         case TerminalEventKind::keystroke:
+            for_the_sweeps_.push_back({UserKey::Kind::keystroke, event.keystroke});
+            break;
         case TerminalEventKind::pause:
+            for_the_sweeps_.push_back({UserKey::Kind::pause, 0});
+            break;
         case TerminalEventKind::screenshot: // the screen is read on the sweep's thread
-            for_the_sweeps_.push_back(event);
+            for_the_sweeps_.push_back({UserKey::Kind::screenshot, 0});
             break;
         case TerminalEventKind::kitty_keyboard_reply:
             if (!kitty_keyboard_) {
@@ -265,7 +273,7 @@ void TerminalThread::present() {
     const unsigned epoch = terminal_session_epoch();
     const bool taken_again = epoch != epoch_;
     epoch_ = epoch;
-    if (taken_again || handover_.take_redraw()) {
+    if (taken_again || wake_.take_redraw()) {
         encoder_.forget();
         if (images_) {
             images_->forget();

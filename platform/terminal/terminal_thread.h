@@ -6,6 +6,7 @@
 // program's other threads and wake it when the terminal is resized or taken again.
 #pragma once
 
+#include "platform/kit/device_handover.h"
 #include "platform/kit/screen_copy.h"
 #include "platform/terminal/frame_encoder.h"
 #include "platform/terminal/frame_layout.h"
@@ -13,8 +14,8 @@
 #include "platform/terminal/image_presenter.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/terminal_colours.h"
-#include "platform/terminal/terminal_handover.h"
 #include "platform/terminal/terminal_size.h"
+#include "platform/terminal/terminal_wake.h"
 #include "platform/terminal/terminal_writer.h"
 
 #include <chrono>
@@ -36,7 +37,7 @@ struct TerminalPicture {
 
 class TerminalThread {
   public:
-    TerminalThread(const TerminalPicture& picture, TerminalHandover& handover);
+    TerminalThread(const TerminalPicture& picture, DeviceHandover& handover, TerminalWake& wake);
     TerminalThread(const TerminalThread&) = delete;
     TerminalThread& operator=(const TerminalThread&) = delete;
     ~TerminalThread() { stop(); }
@@ -70,7 +71,8 @@ class TerminalThread {
     void await_late_replies();
 
     const TerminalPicture picture_;
-    TerminalHandover& handover_;
+    DeviceHandover& handover_;
+    TerminalWake& wake_;
     std::thread thread_;
 
     // Only the terminal's thread touches these while it runs.
@@ -80,7 +82,7 @@ class TerminalThread {
     bool hung_up_ = false;
     InputDecoder decoder_;
     std::vector<TerminalEvent> events_;
-    std::vector<TerminalEvent> for_the_sweeps_;
+    std::vector<UserKey> for_the_sweeps_;
     bool kitty_keyboard_ = false;
     bool attributes_answered_ = false;
     GraphicsAnswers graphics_answers_;

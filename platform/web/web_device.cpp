@@ -2,13 +2,13 @@
 
 #include "platform/kit/pc_keyboard.h"
 #include "platform/pc/graphics.h"
-#include "platform/pc/keyboard.h"
 #include "platform/pc/sweep_count.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_picture.h"
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 namespace ca32k {
 
@@ -21,7 +21,7 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 std::uint32_t picture[kLargestWidth * kLargestHeight];
 
 class WebDevice;
-WebDevice* open_device = nullptr;
+WebDevice* open_device = nullptr; // the one the page's key presses and refreshes go to
 
 class WebDevice final : public Device {
   public:
@@ -30,24 +30,25 @@ class WebDevice final : public Device {
     }
     ~WebDevice() override {
         open_device = nullptr;
+        page::show_held(false);
         page::show_console();
     }
 
-    void poll() override {
+    void poll(DeviceInput& input) override {
         const double now = page::now_ms();
-        if (now - last_turn_ms_ < kFrameMs) {
-            return;
+        if (now - last_turn_ms_ >= kFrameMs) {
+            last_turn_ms_ = now;
+            page::record_sweeps(sweeps_done());
+            page::yield(); // key presses and display refreshes arrive in here
         }
-        last_turn_ms_ = now;
-        page::record_sweeps(sweeps_done());
-        page::yield(); // key presses and display refreshes arrive in here
+        take_pressed(input);
     }
 
     // The page has its turn all the while: it sleeps until a key press or the time is up, and
     // presents at the display refreshes that come meanwhile.
-    void wait_until(DeviceClock::time_point deadline) override {
+    void wait(DeviceClock::time_point deadline, DeviceInput& input) override {
         for (;;) {
-            if (keyboard_waiting() > 0 || keyboard_paused()) {
+            if (take_pressed(input)) {
                 return;
             }
             page::record_sweeps(sweeps_done());
@@ -64,7 +65,20 @@ class WebDevice final : public Device {
         }
     }
 
-    bool close_requested() const override { return false; }
+    void show_held(bool held) override { page::show_held(held); }
+
+    // Pause (held down, it acts once), or the PC's keystroke for the press, if it has one.
+    void key_pressed(const WebKeyEvent& event) {
+        if (event.code == "Pause") {
+            if (!event.repeat) {
+                pressed_.push_back({true, 0});
+            }
+            return;
+        }
+        if (const auto keystroke = pc_keystroke(web_key_press(event))) {
+            pressed_.push_back({false, *keystroke});
+        }
+    }
 
     // At a display refresh, which comes only while the program waits at a key poll: the screen
     // is presented if it holds a generation not presented yet. A hidden page is not drawn on;
@@ -81,11 +95,22 @@ class WebDevice final : public Device {
     }
 
   private:
+    // Moves the presses made since the last call into `input`; false when there were none.
+    bool take_pressed(DeviceInput& input) {
+        if (pressed_.empty()) {
+            return false;
+        }
+        input.keys.insert(input.keys.end(), pressed_.begin(), pressed_.end());
+        pressed_.clear();
+        return true;
+    }
+
     const FrameView screen_;
     double last_turn_ms_;
     // At a key poll the sweeps completed tell the generation on the screen.
     bool presented_ = false;
     std::uint64_t presented_sweeps_ = 0;
+    std::vector<DeviceKey> pressed_; // since the last poll or wait took them
 };
 
 } // namespace
@@ -106,14 +131,8 @@ void web_device_refresh() {
 }
 
 void web_device_key_pressed(const WebKeyEvent& event) {
-    if (event.code == "Pause") {
-        if (!event.repeat) { // held down, it acts once
-            keyboard_pause_pressed();
-        }
-        return;
-    }
-    if (const auto keystroke = pc_keystroke(web_key_press(event))) {
-        keyboard_push(*keystroke);
+    if (open_device != nullptr) {
+        open_device->key_pressed(event);
     }
 }
 

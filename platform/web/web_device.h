@@ -12,8 +12,8 @@ namespace ca32k {
 // canvas.
 std::unique_ptr<Device> open_web_device(const FrameView& screen, int& error);
 
-// A key press on the page while the canvas shows: Pause holds the program, every other press
-// becomes the PC's keystroke in the keyboard buffer (or nothing, where the PC had none).
+// A key press on the page while the canvas shows: Pause, or the PC's keystroke for the press
+// (nothing where the PC had none), brought in at the device's next poll or wait.
 void web_device_key_pressed(const WebKeyEvent& event);
 
 // A display refresh of the page (the browser is about to paint), while the program waits at a

@@ -11,6 +11,7 @@ EM_JS(int, ca32k_page_show_screen, (int width, int height),
 EM_JS(void, ca32k_page_show_console, (), { ca32kPage.showConsole(); });
 EM_JS(void, ca32k_page_present, (const void* rgba, int width, int height, double sweeps),
       { ca32kPage.present(rgba, width, height, sweeps); });
+EM_JS(void, ca32k_page_show_held, (int held), { ca32kPage.showHeld(held != 0); });
 EM_JS(void, ca32k_page_record_sweeps, (double sweeps), { ca32kPage.recordSweeps(sweeps); });
 EM_JS(int, ca32k_page_hidden, (), { return ca32kPage.hidden() ? 1 : 0; });
 EM_JS(double, ca32k_page_now_ms, (), { return performance.now(); });
@@ -41,6 +42,10 @@ void show_console() {
 
 void present(const std::uint32_t* rgba, int width, int height, std::uint64_t sweeps) {
     ca32k_page_present(rgba, width, height, static_cast<double>(sweeps));
+}
+
+void show_held(bool held) {
+    ca32k_page_show_held(held ? 1 : 0);
 }
 
 void record_sweeps(std::uint64_t sweeps) {

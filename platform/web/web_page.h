@@ -21,6 +21,9 @@ void show_console();
 // Puts a picture of RGBA bytes on the canvas and records how many sweeps it shows.
 void present(const std::uint32_t* rgba, int width, int height, std::uint64_t sweeps);
 
+// Pause holds the program (true) or has let it go: the page's title says "paused" meanwhile.
+void show_held(bool held);
+
 // Records how many sweeps have completed, each time the page gets its turn.
 void record_sweeps(std::uint64_t sweeps);
 

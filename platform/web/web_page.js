@@ -43,12 +43,14 @@ var ca32kPage = (() => {
   let imageData = null;
   let presentedSweeps = 0;
   let sweeps = 0;
+  let held = false; // Pause holds the program
+  const title = document.title;
   let running = false; // from the program's start to its end: only then do keys reach it
   let inputWaiter = null;
 
   // Read-only counters of the run in graphics mode: presentedSweeps, the sweeps completed when
   // the canvas was last presented (the canvas shows the screen after that many sweeps), and
-  // sweeps, those completed when the page last had its turn.
+  // sweeps, those completed when the page last had its turn; and held, whether Pause holds it.
   Object.defineProperty(window, "ca32k", {
     value: Object.freeze({
       get presentedSweeps() {
@@ -56,6 +58,9 @@ var ca32kPage = (() => {
       },
       get sweeps() {
         return sweeps;
+      },
+      get held() {
+        return held;
       },
     }),
   });
@@ -182,6 +187,11 @@ var ca32kPage = (() => {
     },
     hidden() {
       return document.visibilityState === "hidden";
+    },
+    // The picture stays as it is; the page's title tells.
+    showHeld(on) {
+      held = on;
+      document.title = on ? title + " · paused" : title;
     },
     recordSweeps(count) {
       sweeps = count;

@@ -2,14 +2,14 @@
 # Static analysis of the project's own code, failing on any finding:
 #  - clang-format --dry-run -Werror on every C++ file in the repository (tests included);
 #  - clang-tidy (checks in .clang-tidy) and cppcheck on the sources of system/, control/,
-#    automaton/, display/, platform/, tools/ and fuzz/, compiled as the build compiles them: both
-#    read the compile database of a configured build, cut down to those folders.
+#    automaton/, display/, platform/, run/, tools/ and fuzz/, compiled as the build compiles
+#    them: both read the compile database of a configured build, cut down to those folders.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/install-deps.sh
 jobs=$(nproc)
 build=build/analysis
-own_folders="system control automaton display platform tools fuzz"
+own_folders="system control automaton display platform run tools fuzz"
 
 echo "--- clang-format"
 mapfile -t cxx_files < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' '*.hpp' '*.cc')

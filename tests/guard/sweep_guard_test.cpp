@@ -9,9 +9,9 @@
 #include "platform/kit/keycodes.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/keyboard.h"
+#include "run/headless_run.h"
 #include "support/headless_screen.h"
 #include "system/globals.h"
-#include "tools/headless_run.h"
 
 #include <gtest/gtest.h>
 

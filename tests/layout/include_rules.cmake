@@ -1,6 +1,7 @@
 # The direction of the includes, checked over the tree at SOURCE_DIR (cmake -DSOURCE_DIR=... -P):
 #  - the system's parts include only downwards: control/ -> automaton/ -> display/ -> system/
-#    (the settings they share) -> platform/, and none of them includes tools/;
+#    (the settings they share) -> platform/, and none of them includes run/ (a whole run in
+#    this process, on top of the system) or tools/; run/ includes nothing of tools/;
 #  - the platform layer includes nothing of the system or the tools;
 #  - of the platform layer, the system includes only platform/pc/ (the stand-ins for the old PC's
 #    services); only the programs' entry points, which pick a device, include more;
@@ -16,16 +17,17 @@ if(NOT IS_DIRECTORY "${SOURCE_DIR}")
 endif()
 
 # Each folder with the folders it must not include from.
-set(platform_excludes control automaton display system tools)
-set(system_excludes control automaton display tools)
-set(display_excludes control automaton tools)
-set(automaton_excludes control tools)
-set(control_excludes tools)
+set(platform_excludes control automaton display system run tools)
+set(system_excludes control automaton display run tools)
+set(display_excludes control automaton run tools)
+set(automaton_excludes control run tools)
+set(control_excludes run tools)
+set(run_excludes tools)
 set(entry_points control/entry.cpp control/web_entry.cpp)
 
 set(violations)
 set(checked 0)
-foreach(folder control automaton display system platform tools fuzz bench tests)
+foreach(folder control automaton display system platform run tools fuzz bench tests)
   file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${folder}/*.h"
        "${SOURCE_DIR}/${folder}/*.cpp")
   list(FILTER files EXCLUDE REGEX "/node_modules/")

@@ -1,6 +1,6 @@
 // ca32k-render as a process: its options, its errors and the files it writes.
+#include "run/headless_run.h"
 #include "support/child_process.h"
-#include "tools/headless_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Frame sequences and checksum lines hold the headless run's own screens, in order.
+#include "platform/headless/key_script.h"
 #include "render_support.h"
-#include "tools/headless_run.h"
-#include "tools/key_script.h"
+#include "run/headless_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 // The live view in front of a device: each generation handed to the tool once and in order, a
 // pace that changes nothing the system computes, and Pause with the step key.
+#include "platform/headless/headless_device.h"
+#include "platform/headless/key_script.h"
 #include "platform/kit/keycodes.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/sweep_count.h"
-#include "tools/headless_run.h"
-#include "tools/key_script.h"
+#include "run/headless_run.h"
 
 #include <gtest/gtest.h>
 
@@ -54,32 +55,31 @@ TEST(PacedView, HandsEachGenerationOverOnceInOrderAndCanStopAtOne) {
 
 // A device whose user presses Pause after sweep 5 and then types while the run is held.
 struct PauseScript {
-    bool step_mode = true;
     std::vector<std::vector<std::uint16_t>> typed_at_each_wait; // then Pause again
     std::vector<std::uint64_t> waits;                           // sweeps done at each wait
 };
 PauseScript pause_script;
 
+constexpr ca32k::DeviceKey kPause{true, 0};
+
 class PausingDevice final : public ca32k::Device {
   public:
-    void poll() override {
+    void poll(ca32k::DeviceInput& input) override {
         if (ca32k::sweeps_done() == 5) {
-            ca32k::keyboard_set_step_mode(pause_script.step_mode);
-            ca32k::keyboard_pause_pressed();
+            input.keys.push_back(kPause);
         }
     }
-    void wait_until(ca32k::DeviceClock::time_point) override {
+    void wait(ca32k::DeviceClock::time_point, ca32k::DeviceInput& input) override {
         const std::size_t wait = pause_script.waits.size();
         pause_script.waits.push_back(ca32k::sweeps_done());
         if (wait < pause_script.typed_at_each_wait.size()) {
             for (const std::uint16_t keystroke : pause_script.typed_at_each_wait[wait]) {
-                ca32k::keyboard_push(keystroke);
+                input.keys.push_back({false, keystroke});
             }
         } else {
-            ca32k::keyboard_pause_pressed();
+            input.keys.push_back(kPause);
         }
     }
-    bool close_requested() const override { return false; }
 };
 
 std::unique_ptr<ca32k::Device> open_pausing_device(const ca32k::FrameView&, int& error) {
@@ -97,9 +97,10 @@ TEST(PacedView, PauseHoldsTheRunAndTheStepKeyLetsOneSweepThrough) {
     // Three steps (one typed together with x), then x alone, then Pause lets the run go on.
     // Without step mode every '.' is discarded like any other key.
     for (const Case& c : {Case{true, {5, 6, 7, 8, 8}}, Case{false, {5, 5, 5, 5, 5}}}) {
-        pause_script = PauseScript{c.step_mode, {{dot}, {dot}, {x, dot}, {x}}, {}};
+        pause_script = PauseScript{{{dot}, {dot}, {x, dot}, {x}}, {}};
         ca32k::HeadlessRun run = run_with_keys("", 12);
         run.view = open_pausing_device;
+        run.step_key = c.step_mode;
         const ca32k::HeadlessResult result = ca32k::run_headless(run);
         EXPECT_EQ(pause_script.waits, c.waits) << "step mode " << c.step_mode;
         EXPECT_EQ(result.sweeps, 12u);

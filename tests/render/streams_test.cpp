@@ -2,7 +2,7 @@
 // video's pipe, a line that cannot be written to standard output is an error, and neither a
 // stalled ffmpeg nor a FIFO nobody reads can hold the render after Ctrl+C or SIGTERM.
 #include "render_support.h"
-#include "tools/headless_run.h"
+#include "run/headless_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Videos: what ffprobe finds in them, and exact pixels with lossless settings.
 #include "render_support.h"
-#include "tools/headless_run.h"
+#include "run/headless_run.h"
 #include "tools/video_encoder.h"
 
 #include <gtest/gtest.h>

@@ -34,8 +34,9 @@ class OpenDevice {
 // Back-to-back polls, as a fast sweep makes them: nearly all end at the clock.
 void BM_PollBetweenRefreshes(benchmark::State& state) {
     OpenDevice open(static_cast<int>(state.range(0)));
+    ca32k::DeviceInput input;
     for (auto _ : state) {
-        open.device().poll();
+        open.device().poll(input);
     }
     state.SetLabel(SDL_GetCurrentVideoDriver());
 }
@@ -43,11 +44,12 @@ void BM_PollBetweenRefreshes(benchmark::State& state) {
 // A poll after a display refresh has passed: it stages a copy of the screen.
 void BM_PollThatPresents(benchmark::State& state) {
     OpenDevice open(static_cast<int>(state.range(0)));
+    ca32k::DeviceInput input;
     for (auto _ : state) {
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         state.ResumeTiming();
-        open.device().poll();
+        open.device().poll(input);
     }
     state.SetLabel(SDL_GetCurrentVideoDriver());
 }

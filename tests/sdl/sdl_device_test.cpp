@@ -1,12 +1,15 @@
 // The window device opened by the graphics kernel under SDL's offscreen video driver: events
-// pushed into SDL's queue reach the keyboard service, a close request and a signal read as
-// Esc, and the device closes and opens again.
+// pushed into SDL's queue come in as keys and Pause, in order, and reach the keyboard service;
+// a close request and a signal read as Esc; and the device closes and opens again.
 #include "offscreen_sdl.h"
 #include "platform/pc/device.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/pace.h"
+#include "platform/pc/run.h"
 #include "platform/sdl/sdl_device.h"
 #include "support/headless_screen.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace ca32k {
@@ -34,11 +38,25 @@ class SdlDeviceTest : public ::testing::Test {
     }
     void TearDown() override { restorecrtmode(); }
 
-    static void start() {
-        ASSERT_TRUE(testing::enter_mode(1, open_sdl_device)); // 320x200
+    static void start(double rate = kFlatOut) {
+        RunSetup run;
+        run.device = open_sdl_device;
+        run.rate = rate;
+        ASSERT_TRUE(testing::enter_mode(1, std::move(run))); // 320x200
         ASSERT_NE(current_device(), nullptr);
     }
     static Device& device() { return *current_device(); }
+
+    // What the device brings in, until it has brought `count` keys, a close or nothing more
+    // within the wait.
+    static DeviceInput input_of(std::size_t count) {
+        DeviceInput input;
+        const auto give_up = DeviceClock::now() + std::chrono::seconds(20);
+        while (input.keys.size() < count && !input.close && DeviceClock::now() < give_up) {
+            device().wait(give_up, input);
+        }
+        return input;
+    }
 
     static void type(char letter) {
         const auto scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (letter - 'a'));
@@ -57,24 +75,27 @@ TEST_F(SdlDeviceTest, KeysReachTheKeyboardBufferInOrder) {
     EXPECT_EQ(bioskey(0), 0x4700);
     EXPECT_EQ(bioskey(0), 0x011B);
     EXPECT_EQ(keyboard_waiting(), 0);
-    EXPECT_FALSE(device().close_requested());
+    EXPECT_NE(bioskey(1), 0x011B) << "Esc typed is no close";
 }
 
-TEST_F(SdlDeviceTest, AFullBufferDropsTheNewKeystrokes) {
+// The keys come over from the window's thread in bunches, each key once and in order, Pause
+// among them; more than the keyboard buffer holds (what it drops is the keyboard's business).
+TEST_F(SdlDeviceTest, EveryKeyComesInOnceInOrder) {
     const std::string letters = "abcdefghijklmnopqrst";
     for (const char letter : letters) {
         type(letter);
     }
-    // The keys come over from the window's thread in bunches; the Pause after them marks
-    // that all have come.
     push(key_down(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
-    while (!keyboard_paused()) {
-        device().wait_for_key();
+    type('u');
+    const DeviceInput input = input_of(letters.size() + 2);
+    ASSERT_EQ(input.keys.size(), letters.size() + 2);
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        EXPECT_EQ(input.keys[i].keystroke & 0xFF, letters[i]);
+        EXPECT_FALSE(input.keys[i].pause);
     }
-    ASSERT_EQ(keyboard_waiting(), kKeyboardBufferSize);
-    for (int i = 0; i < kKeyboardBufferSize; ++i) {
-        EXPECT_EQ(bioskey(0) & 0xFF, letters[i]);
-    }
+    EXPECT_TRUE(input.keys[letters.size()].pause);
+    EXPECT_EQ(input.keys.back(), (DeviceKey{false, 0x1675}));
+    EXPECT_FALSE(input.close);
 }
 
 // Keys typed while the sweeps run (polls, never a wait) arrive whole and in order.
@@ -114,7 +135,7 @@ TEST_F(SdlDeviceTest, AWaitEndsOnACloseOrAKeyThatComesLater) {
     });
     EXPECT_EQ(bioskey(0), 0x011B);
     closer.join();
-    EXPECT_TRUE(device().close_requested());
+    EXPECT_EQ(bioskey(1), 0x011B) << "and every poll after it";
 }
 
 TEST_F(SdlDeviceTest, TheCloseButtonReadsAsEsc) {
@@ -122,29 +143,33 @@ TEST_F(SdlDeviceTest, TheCloseButtonReadsAsEsc) {
     close.type = SDL_WINDOWEVENT;
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     push(close);
-    device().wait_for_key();
-    EXPECT_TRUE(device().close_requested());
-    EXPECT_EQ(bioskey(1), 0x011B);
+    EXPECT_TRUE(input_of(1).close);
+    EXPECT_EQ(bioskey(0), 0x011B);
 }
 
 TEST_F(SdlDeviceTest, SigtermReadsAsEsc) {
     type('x');
     ASSERT_EQ(std::raise(SIGTERM), 0); // SDL turns it into its quit event
-    while (!device().close_requested()) {
-        device().wait_for_key();
-        keyboard_clear();
-    }
-    EXPECT_EQ(bioskey(1), 0x011B) << "ahead of anything typed";
+    EXPECT_TRUE(testing::wait_until([] { return bioskey(1) == 0x011B; }))
+        << "ahead of anything typed";
 }
 
-TEST_F(SdlDeviceTest, PauseEndsAWaitAndTogglesTheHold) {
+// Paced at a generation in ten seconds, the poll waits; Pause holds the program there, the keys
+// typed meanwhile (Esc among them) are discarded, and Pause again lets it go on: the key typed
+// after it is the next one read (it may come just after the poll has returned).
+TEST_F(SdlDeviceTest, PauseHoldsUntilPressedAgainAndDiscardsWhatIsTypedMeanwhile) {
+    restorecrtmode();
+    start(0.1);
     push(key_down(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
-    device().wait_for_key();
-    EXPECT_TRUE(keyboard_paused());
-    EXPECT_EQ(keyboard_waiting(), 0) << "Pause is no keystroke";
+    type('q');
+    push(key_down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
     push(key_down(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
-    device().wait_for_key();
+    type('k');
+    const int polled = bioskey(1);
+    EXPECT_TRUE(polled == 0 || polled == 0x256B) << polled;
     EXPECT_FALSE(keyboard_paused());
+    EXPECT_EQ(bioskey(0), 0x256B) << "q and Esc were discarded";
+    EXPECT_EQ(keyboard_waiting(), 0);
 }
 
 TEST_F(SdlDeviceTest, F12SavesTheScreenAndTypesNothing) {
@@ -168,12 +193,13 @@ TEST_F(SdlDeviceTest, F12SavesTheScreenAndTypesNothing) {
 TEST_F(SdlDeviceTest, APacedRunHandsEachGenerationOverOnce) {
     using std::chrono::milliseconds;
     const std::uint64_t before = sdl_frames_handed_over();
+    DeviceInput input;
     for (int generation = 1; generation <= 6; ++generation) {
-        device().poll();
-        device().wait_until(DeviceClock::now() + milliseconds(50));
+        device().poll(input);
+        device().wait(DeviceClock::now() + milliseconds(50), input);
         EXPECT_EQ(sdl_frames_handed_over() - before, static_cast<std::uint64_t>(generation));
     }
-    device().wait_until(DeviceClock::now() + milliseconds(200));
+    device().wait(DeviceClock::now() + milliseconds(200), input);
     EXPECT_EQ(sdl_frames_handed_over() - before, 6u);
 }
 
@@ -182,9 +208,10 @@ TEST_F(SdlDeviceTest, AFastPaceHandsOverAtMostOnceARefresh) {
     using std::chrono::milliseconds;
     const std::uint64_t before = sdl_frames_handed_over();
     const DeviceClock::time_point start = DeviceClock::now();
+    DeviceInput input;
     for (int generation = 1; generation <= 40; ++generation) {
-        device().poll();
-        device().wait_until(DeviceClock::now() + milliseconds(5));
+        device().poll(input);
+        device().wait(DeviceClock::now() + milliseconds(5), input);
     }
     const double refreshes = std::chrono::duration<double>(DeviceClock::now() - start).count() * 60;
     const auto handed_over = static_cast<double>(sdl_frames_handed_over() - before);

@@ -6,27 +6,33 @@
 #include "display/graphics_layer.h"
 #include "platform/headless/headless_device.h"
 #include "platform/kit/screen_copy.h"
-#include "platform/pc/device.h"
+#include "platform/pc/run.h"
 #include "system/globals.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace ca32k::testing {
 
-// The one way tests and benchmarks enter graphics mode: every setting afresh, then the mode
-// choice (1 320x200, 2 640x480, 3 800x600) started as the program starts it (try_start_graphics:
-// init_graphics with its detect routine, then maxcolors, maxx and maxy), under the headless
-// device without a script or under `device`. False when the start-up failed.
-inline bool enter_mode(int mode_choice, DeviceOpener device = nullptr) {
-    reset_globals();
-    vmode = static_cast<std::int16_t>(mode_choice);
-    if (device != nullptr) {
-        set_device_opener(device);
-    } else {
-        use_headless_device({});
+// The one way tests and benchmarks enter graphics mode: start_run with the mode choice (1
+// 320x200, 2 640x480, 3 800x600) as the command line's /V, under `run` (the headless device
+// without a script, flat out, unless it says otherwise). False when the start-up failed.
+inline bool enter_mode(int mode_choice, RunSetup run = {}) {
+    if (run.device == nullptr) {
+        run.device = open_headless_device;
     }
-    return try_start_graphics() == 0;
+    const std::string mode = "/V" + std::to_string(mode_choice);
+    const char* argv[] = {"ca32k", mode.c_str()};
+    return start_run(std::move(run), 2, argv).exit_code == 0;
+}
+
+// The same under this device.
+inline bool enter_mode(int mode_choice, DeviceOpener device) {
+    RunSetup run;
+    run.device = device;
+    return enter_mode(mode_choice, std::move(run));
 }
 
 // The screen's pixels, row by row from the top.

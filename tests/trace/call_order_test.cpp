@@ -4,6 +4,7 @@
 #include "automaton/sweep.h"
 #include "display/plot.h"
 #include "platform/pc/keyboard.h"
+#include "run/headless_run.h"
 #include "support/headless_screen.h"
 #include "trace/kernel_trace.h"
 
@@ -86,6 +87,31 @@ TEST_F(CallOrder, EachCellIsReadThenPlottedAndThePollComesAfterTheSweep) {
         EXPECT_EQ(calls[first + 10], "putpixel " + std::to_string(x) + " " + std::to_string(y));
     }
     EXPECT_EQ(key_polls(), polls + 1);
+}
+
+// A whole run to its first generation: the first pattern painted once (seed_screen: one plot4
+// a cell), shown to the tool at generation 0, then one sweep (nine reads and one plot4 a cell).
+TEST(RunCallOrder, TheFirstPatternIsPaintedOnceBeforeTheFirstSweep) {
+    HeadlessRun run;
+    run.arguments = {"/V1", "/W0.9"}; // the window: columns 143-160, rows 89-100
+    run.generations = 1;
+    std::size_t calls_at_generation_0 = 0;
+    run.on_generation = [&calls_at_generation_0](std::uint64_t generation) {
+        if (generation == 0) {
+            calls_at_generation_0 = testing::kernel_calls().size();
+        }
+    };
+    testing::start_tracing();
+    const HeadlessResult result = run_headless(run);
+    testing::stop_tracing();
+    ASSERT_TRUE(result.stopped);
+    constexpr std::size_t kCells = 18 * 12;
+    const Calls& calls = testing::kernel_calls();
+    EXPECT_EQ(calls_at_generation_0, kCells * (1 + 4)) << "the pattern painted once";
+    EXPECT_EQ(calls.size(), kCells * (1 + 4) + kCells * (9 + 1 + 4));
+    for (std::size_t i = 0; i < calls_at_generation_0 && i < calls.size(); ++i) {
+        ASSERT_NE(calls[i].rfind("getpixel", 0), 0u) << "a read before the pattern was painted";
+    }
 }
 
 } // namespace

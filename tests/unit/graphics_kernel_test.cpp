@@ -1,5 +1,6 @@
 #include "display/graphics_layer.h"
 #include "platform/headless/headless_device.h"
+#include "platform/pc/run.h"
 #include "support/headless_screen.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,13 @@
 
 namespace ca32k {
 namespace {
+
+// The run initgraph opens the device of: the headless device, or none.
+void use_device(DeviceOpener device) {
+    RunSetup run;
+    run.device = device;
+    set_run(run);
+}
 
 int detected_mode = 0;
 int detect_calls = 0;
@@ -20,7 +28,7 @@ int detect() {
 int start(int mode_from_detect, bool register_image = true) {
     detected_mode = mode_from_detect;
     detect_calls = 0;
-    use_headless_device({});
+    use_device(open_headless_device);
     installuserdriver("Svga32k", detect);
     if (register_image) {
         registerfarbgidriver(Svga32k_fdriver);
@@ -65,7 +73,7 @@ TEST(GraphicsKernel, TheImageBindsToTheNameWithCaseIgnored) {
 }
 
 TEST(GraphicsKernel, NoDeviceMeansNoHardware) {
-    set_device_opener(nullptr);
+    use_device(nullptr);
     installuserdriver("Svga32k", detect);
     registerfarbgidriver(Svga32k_fdriver);
     std::int16_t driver = 0;

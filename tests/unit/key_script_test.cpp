@@ -1,7 +1,7 @@
-#include "tools/key_script.h"
+#include "platform/headless/key_script.h"
 
 #include "platform/pc/keyboard.h"
-#include "tools/headless_run.h"
+#include "run/headless_run.h"
 
 #include <gtest/gtest.h>
 

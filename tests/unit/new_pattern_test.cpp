@@ -3,8 +3,8 @@
 // of those keystrokes.
 #include "platform/pc/keyboard.h"
 #include "platform/pc/new_pattern.h"
+#include "run/headless_run.h"
 #include "support/headless_screen.h"
-#include "tools/headless_run.h"
 
 #include <gtest/gtest.h>
 

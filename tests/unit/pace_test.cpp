@@ -7,13 +7,16 @@
 #include "platform/kit/run_title.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/pace.h"
+#include "platform/pc/run.h"
 #include "platform/pc/sweep_count.h"
 #include "support/headless_screen.h"
 #include "system/globals.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ca32k {
@@ -50,21 +53,27 @@ TEST(RateSetting, TheErrorLineNamesTheVariableAndWhatItTakes) {
                                        "a second from 0.1 to 1000000, nor max");
 }
 
-TEST(WindowTitle, NamesTheModeSeedGenerationAndPace) {
+TEST(WindowTitle, NamesTheModeSeedGenerationAndPaceAndAHold) {
     struct Case {
         int width, height, seed;
         std::uint64_t generation;
         double rate;
+        bool held;
         const char* title;
     };
     for (const Case& c : {
-             Case{640, 480, 7, 1234, 60, "ca32k 640×480 /R7 · generation 1234 · 60/s"},
-             Case{320, 200, -1, 0, kFlatOut, "ca32k 320×200 /R-1 · generation 0 · max"},
-             Case{800, 600, 1, 5, 0.5, "ca32k 800×600 /R1 · generation 5 · 0.5/s"},
-             Case{320, 200, 3, 9, 1e6, "ca32k 320×200 /R3 · generation 9 · 1000000/s"},
-             Case{320, 200, 3, 9, 100.0 / 3, "ca32k 320×200 /R3 · generation 9 · 33.33333/s"},
+             Case{640, 480, 7, 1234, 60, false, "ca32k 640×480 /R7 · generation 1234 · 60/s"},
+             Case{320, 200, -1, 0, kFlatOut, false, "ca32k 320×200 /R-1 · generation 0 · max"},
+             Case{800, 600, 1, 5, 0.5, false, "ca32k 800×600 /R1 · generation 5 · 0.5/s"},
+             Case{320, 200, 3, 9, 1e6, false, "ca32k 320×200 /R3 · generation 9 · 1000000/s"},
+             Case{320, 200, 3, 9, 100.0 / 3, false,
+                  "ca32k 320×200 /R3 · generation 9 · 33.33333/s"},
+             Case{640, 480, 7, 1234, 60, true,
+                  "ca32k 640×480 /R7 · generation 1234 · 60/s · paused"},
+             Case{320, 200, 1, 3, kFlatOut, true,
+                  "ca32k 320×200 /R1 · generation 3 · max · paused"},
          }) {
-        EXPECT_EQ(run_title(c.width, c.height, c.seed, c.generation, c.rate), c.title);
+        EXPECT_EQ(run_title(c.width, c.height, c.seed, c.generation, c.rate, c.held), c.title);
     }
 }
 
@@ -76,80 +85,99 @@ DeviceClock::time_point fake_now() {
     return fake_time;
 }
 
+using Typing = std::function<void(DeviceInput&)>;
+const Typing kKey = [](DeviceInput& input) {
+    input.keys.push_back({false, *ascii_keystroke('x')});
+};
+const Typing kPause = [](DeviceInput& input) { input.keys.push_back({true, 0}); };
+const Typing kClose = [](DeviceInput& input) { input.close = true; };
+
 // A device that sleeps by moving the fake clock: to the deadline, or to the moment its user
-// types (a keystroke, Pause or the close button), or, with `wakes_every`, at most that long at
-// a time, as a device whose own thread wakes it now and then would.
+// does the next thing (types, presses Pause, closes), or, with `wakes_every`, at most that long
+// at a time, as a device whose own thread wakes it now and then would.
 class SleepingDevice final : public Device {
   public:
-    void poll() override {
+    void poll(DeviceInput& input) override {
         ++polls;
         if (at_poll) {
-            at_poll(polls);
+            at_poll(polls, input);
         }
     }
-    void wait_until(DeviceClock::time_point deadline) override {
+    void wait(DeviceClock::time_point deadline, DeviceInput& input) override {
         ++waits;
         deadlines.push_back(deadline);
         DeviceClock::time_point wake = deadline;
         if (wakes_every) {
             wake = std::min(wake, fake_time + *wakes_every);
         }
-        if (event_at && *event_at <= wake) {
-            fake_time = std::max(fake_time, *event_at);
-            event_at.reset();
-            event();
+        if (!user.empty() && user.front().first <= wake) {
+            fake_time = std::max(fake_time, user.front().first);
+            user.front().second(input);
+            user.erase(user.begin());
+            return;
+        }
+        if (wake == DeviceClock::time_point::max()) {
+            ADD_FAILURE() << "a wait for ever";
+            input.close = true;
             return;
         }
         fake_time = wake;
     }
-    bool close_requested() const override { return closing; }
 
     int polls = 0;
     int waits = 0;
     std::vector<DeviceClock::time_point> deadlines;
     std::optional<DeviceClock::duration> wakes_every;
-    std::optional<DeviceClock::time_point> event_at;
-    std::function<void()> event = [] { keyboard_push(*ascii_keystroke('x')); };
-    std::function<void(int poll)> at_poll;
-    bool closing = false;
+    std::vector<std::pair<DeviceClock::time_point, Typing>> user; // in time order
+    std::function<void(int poll, DeviceInput& input)> at_poll;
 };
 
+SleepingDevice* device = nullptr;
+std::unique_ptr<Device> open_sleeping_device(const FrameView&, int& error) {
+    error = grOk;
+    auto opened = std::make_unique<SleepingDevice>();
+    device = opened.get();
+    return opened;
+}
+
+// The keyboard service at a pace on the fake clock, the sleeping device open: each bioskey(1)
+// is the key poll after a sweep.
 class PaceWait : public ::testing::Test {
   protected:
-    void SetUp() override {
-        keyboard_clear();
-        fake_time = DeviceClock::time_point{} + std::chrono::hours(1);
+    void SetUp() override { fake_time = DeviceClock::time_point{} + std::chrono::hours(1); }
+    void TearDown() override { restorecrtmode(); }
+
+    static void start(double rate) {
+        RunSetup run;
+        run.device = open_sleeping_device;
+        run.rate = rate;
+        run.clock = fake_now;
+        ASSERT_TRUE(testing::enter_mode(1, std::move(run))); // the pace starts afresh here
         clock_reads = 0;
-    }
-    void TearDown() override {
-        keyboard_clear();
-        set_pace(kFlatOut);
     }
     static DeviceClock::time_point at(milliseconds since_start) {
         return DeviceClock::time_point{} + std::chrono::hours(1) + since_start;
     }
-    SleepingDevice device;
 };
 
 TEST_F(PaceWait, FlatOutNeverWaitsNorReadsTheClock) {
-    Pace pace(kFlatOut, fake_now);
-    clock_reads = 0;
+    start(kFlatOut);
     for (int i = 0; i < 100; ++i) {
-        pace.hold(device);
+        EXPECT_EQ(bioskey(1), 0);
     }
-    EXPECT_EQ(device.waits, 0);
+    EXPECT_EQ(device->waits, 0);
     EXPECT_EQ(clock_reads, 0);
 }
 
 // Ten generations a second for five seconds of the fake clock, each sweep taking 2 ms: one
 // sleep per generation, each to the exact moment the next one is due.
 TEST_F(PaceWait, EachWaitIsOneSleepToTheMomentTheNextGenerationIsDue) {
-    Pace pace(10, fake_now);
+    start(10);
     for (int generation = 1; generation <= 50; ++generation) {
         fake_time += milliseconds(2); // the sweep
-        pace.hold(device);
-        ASSERT_EQ(device.waits, generation);
-        EXPECT_EQ(device.deadlines.back(), at(milliseconds(100 * generation)));
+        EXPECT_EQ(bioskey(1), 0);
+        ASSERT_EQ(device->waits, generation);
+        EXPECT_EQ(device->deadlines.back(), at(milliseconds(100 * generation)));
         EXPECT_EQ(fake_time, at(milliseconds(100 * generation)));
     }
 }
@@ -157,118 +185,114 @@ TEST_F(PaceWait, EachWaitIsOneSleepToTheMomentTheNextGenerationIsDue) {
 // A device whose sleep ends now and then before the deadline is simply put back to sleep: the
 // wake-ups are its own, never a loop that spins.
 TEST_F(PaceWait, ADeviceThatWakesEarlyIsPutBackToSleep) {
-    device.wakes_every = milliseconds(30);
-    Pace pace(10, fake_now);
+    start(10);
+    device->wakes_every = milliseconds(30);
     fake_time += milliseconds(10);
-    pace.hold(device);
-    EXPECT_EQ(device.waits, 3); // 10 -> 40 -> 70 -> 100 ms
+    bioskey(1);
+    EXPECT_EQ(device->waits, 3); // 10 -> 40 -> 70 -> 100 ms
     EXPECT_EQ(fake_time, at(milliseconds(100)));
 }
 
-TEST_F(PaceWait, AKeyPauseOrCloseEndsTheWaitAtOnceAndThePaceCountsAfresh) {
-    const std::function<void()> events[] = {
-        [] { keyboard_push(*ascii_keystroke('g')); },
-        [] { keyboard_pause_pressed(); },
-        [this] { device.closing = true; },
-    };
-    for (const auto& event : events) {
-        SetUp();
-        device = SleepingDevice{};
-        device.event = event;
-        Pace pace(0.2, fake_now); // five seconds a generation
-        device.event_at = at(milliseconds(1234));
-        pace.hold(device);
-        EXPECT_EQ(device.waits, 1);
-        EXPECT_EQ(fake_time, at(milliseconds(1234))) << "the wait ended as the event came";
-        keyboard_clear();
-        device.closing = false;
-        pace.hold(device); // the next generation is due five seconds after the event
-        EXPECT_EQ(fake_time, at(milliseconds(6234)));
-    }
+// At five seconds a generation, a key typed 1.234 s in ends the wait as it comes, and the next
+// generation is due five seconds after it; Pause ends it too, and holds the program until
+// pressed again, from which the pace counts afresh.
+TEST_F(PaceWait, AKeyOrPauseEndsTheWaitAtOnceAndThePaceCountsAfresh) {
+    start(0.2);
+    device->user = {{at(milliseconds(1234)), kKey}};
+    EXPECT_EQ(bioskey(1), *ascii_keystroke('x'));
+    EXPECT_EQ(device->waits, 1);
+    EXPECT_EQ(fake_time, at(milliseconds(1234))) << "the wait ended as the key came";
+    bioskey(0);
+    EXPECT_EQ(bioskey(1), 0);
+    EXPECT_EQ(fake_time, at(milliseconds(6234)));
+
+    device->user = {{at(milliseconds(7000)), kPause}, {at(milliseconds(9000)), kPause}};
+    EXPECT_EQ(bioskey(1), 0);
+    EXPECT_EQ(fake_time, at(milliseconds(9000))) << "held from Pause to Pause";
+    EXPECT_FALSE(keyboard_paused());
+    EXPECT_EQ(bioskey(1), 0);
+    EXPECT_EQ(fake_time, at(milliseconds(14000)));
+}
+
+TEST_F(PaceWait, ACloseEndsTheWaitAtOnceAndReadsAsEsc) {
+    start(0.2);
+    device->user = {{at(milliseconds(1234)), kClose}};
+    EXPECT_EQ(bioskey(1), 0x011B);
+    EXPECT_EQ(device->waits, 1);
+    EXPECT_EQ(fake_time, at(milliseconds(1234)));
 }
 
 TEST_F(PaceWait, AKeyAlreadyWaitingMeansNoWait) {
-    Pace pace(10, fake_now);
+    start(10);
     keyboard_push(*ascii_keystroke('x'));
-    pace.hold(device);
-    EXPECT_EQ(device.waits, 0);
+    bioskey(1);
+    EXPECT_EQ(device->waits, 0);
 }
 
 // Sweeps slower than the pace run back to back; after a stall the pace goes on from the stall
 // with a full period, without a burst of sweeps to catch up.
 TEST_F(PaceWait, SlowSweepsRunFlatOutAndAStallBringsNoBurst) {
-    Pace pace(10, fake_now);
+    start(10);
     for (int i = 0; i < 5; ++i) {
         fake_time += milliseconds(150);
-        pace.hold(device);
+        bioskey(1);
     }
-    EXPECT_EQ(device.waits, 0) << "every sweep is longer than a period";
+    EXPECT_EQ(device->waits, 0) << "every sweep is longer than a period";
     fake_time += milliseconds(3000); // a stall
-    pace.hold(device);
+    bioskey(1);
     const DeviceClock::time_point stall_end = fake_time;
-    EXPECT_EQ(device.waits, 0);
+    EXPECT_EQ(device->waits, 0);
     fake_time += milliseconds(2); // a fast sweep again
-    pace.hold(device);
-    EXPECT_EQ(device.waits, 1);
+    bioskey(1);
+    EXPECT_EQ(device->waits, 1);
     EXPECT_EQ(fake_time, stall_end + milliseconds(100)) << "one period after the stall ended";
 }
 
 // At a thousand a second, sweeps held up for a moment by a busy machine catch up on the
 // count, within a display refresh; a longer stall starts it afresh.
 TEST_F(PaceWait, AtFastPacesAShortHoldUpIsMadeUpAndALongOneIsNot) {
-    Pace pace(1000, fake_now);
+    start(1000);
     fake_time += std::chrono::microseconds(100);
-    pace.hold(device);                                             // to 1 ms
+    bioskey(1);                                                    // to 1 ms
     fake_time += milliseconds(5) + std::chrono::microseconds(100); // held up
     for (int i = 0; i < 5; ++i) {
-        pace.hold(device);
+        bioskey(1);
         fake_time += std::chrono::microseconds(100);
     }
-    EXPECT_EQ(device.waits, 1) << "five sweeps make up the five periods lost";
-    pace.hold(device);
-    EXPECT_EQ(device.waits, 2);
+    EXPECT_EQ(device->waits, 1) << "five sweeps make up the five periods lost";
+    bioskey(1);
+    EXPECT_EQ(device->waits, 2);
     EXPECT_EQ(fake_time, at(milliseconds(7))) << "back on the count";
     fake_time += milliseconds(50); // a stall longer than a display refresh
-    pace.hold(device);
+    bioskey(1);
     const DeviceClock::time_point stall_end = fake_time;
     fake_time += std::chrono::microseconds(100);
-    pace.hold(device);
-    EXPECT_EQ(device.waits, 3);
+    bioskey(1);
+    EXPECT_EQ(device->waits, 3);
     EXPECT_EQ(fake_time, stall_end + milliseconds(1));
-}
-
-SleepingDevice* system_device = nullptr;
-std::unique_ptr<Device> open_sleeping_device(const FrameView&, int& error) {
-    error = grOk;
-    auto device = std::make_unique<SleepingDevice>();
-    system_device = device.get();
-    return device;
 }
 
 // The whole system at 50 generations a second, a key typed 1.99 s after graphics start-up:
 // exactly 100 sweeps ran, each followed by one poll and one sleep.
 TEST_F(PaceWait, TheSystemSweepsOncePerPeriodAndSleepsBetween) {
-    set_pace(50, fake_now);
-    ASSERT_TRUE(testing::enter_mode(1, open_sleeping_device)); // the pace starts afresh here
-    system_device->event_at = fake_time + milliseconds(1990);
+    start(50);
+    device->user = {{fake_time + milliseconds(1990), kKey}};
     FILTER filter{};
     seed_screen(140, 80, 160, 100);
     EXPECT_EQ(do_ca(140, 80, 160, 100, &filter), 'x');
     EXPECT_EQ(sweeps_done(), 100u);
     EXPECT_EQ(key_polls(), 100u);
-    EXPECT_EQ(system_device->polls, 100);
-    EXPECT_EQ(system_device->waits, 100);
-    restorecrtmode();
+    EXPECT_EQ(device->polls, 100);
+    EXPECT_EQ(device->waits, 100);
 }
 
 // A stop requested at a poll is taken there, without the wait that poll would have made, and
 // ends the sweeps as Esc does; Pause pressed at the same poll holds nothing either.
 TEST_F(PaceWait, AStopRequestedAtAPollEndsTheSweepsThereWithoutAWait) {
-    set_pace(50, fake_now);
-    ASSERT_TRUE(testing::enter_mode(1, open_sleeping_device));
-    system_device->at_poll = [](int poll) {
+    start(50);
+    device->at_poll = [](int poll, DeviceInput& input) {
         if (poll == 7) {
-            keyboard_pause_pressed();
+            kPause(input);
             request_stop();
         }
     };
@@ -276,8 +300,7 @@ TEST_F(PaceWait, AStopRequestedAtAPollEndsTheSweepsThereWithoutAWait) {
     seed_screen(140, 80, 160, 100);
     EXPECT_EQ(do_ca(140, 80, 160, 100, &filter), 27);
     EXPECT_EQ(sweeps_done(), 7u);
-    EXPECT_EQ(system_device->waits, 6) << "one wait after each of the first six sweeps";
-    restorecrtmode();
+    EXPECT_EQ(device->waits, 6) << "one wait after each of the first six sweeps";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "control/command_line.h"
 #include "control/run_loop.h"
+#include "run/headless_run.h"
 #include "system/globals.h"
-#include "tools/headless_run.h"
 
 #include <gtest/gtest.h>
 

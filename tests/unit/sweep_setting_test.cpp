@@ -48,7 +48,9 @@ TEST_F(SweepSetting, ChoosesTheSweepAtGraphicsStartUp) {
 TEST_F(SweepSetting, AnUnknownValueIsReportedAndStartUpFails) {
     setenv("CA32K_SWEEP", "fast", 1);
     ::testing::internal::CaptureStderr();
-    use_headless_device({});
+    ca32k::RunSetup run;
+    run.device = open_headless_device;
+    set_run(run);
     installuserdriver(
         "Svga32k", +[] { return 0; });
     registerfarbgidriver(Svga32k_fdriver);

@@ -3,8 +3,8 @@
 #include "automaton/sweep.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/sweep_count.h"
+#include "run/headless_run.h"
 #include "support/headless_screen.h"
-#include "tools/headless_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/key_script.h"
+#include "platform/headless/key_script.h"
 
 #include "platform/kit/keycodes.h"
 #include "platform/pc/keyboard.h"

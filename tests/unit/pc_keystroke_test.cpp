@@ -1,5 +1,6 @@
 // The PC keyboard service's read function: what each key press delivers, column by column
-// (plain, Shift, Ctrl, Alt), and the presses it drops.
+// (plain, Shift, Ctrl, Alt), and the presses it drops. The window, the terminal and the page
+// all go through this one table.
 #include "platform/kit/keycodes.h"
 #include "platform/kit/pc_keyboard.h"
 
@@ -137,7 +138,11 @@ TEST(PcKeystroke, TheDigitRowAndTheFunctionKeys) {
             << digits[i];
         EXPECT_EQ(pc_keystroke(with_column(typing(scan_code), kAlt)), keystroke(0x78 + i, 0))
             << "Alt+" << digits[i];
-        EXPECT_EQ(pc_keystroke(with_column(typing(scan_code), kCtrl)), kDropped)
+        // Ctrl+2 types NUL and Ctrl+6 the record separator; the other digits fit no code.
+        const std::optional<std::uint16_t> ctrl = digits[i] == '2'   ? keystroke(0x03, 0x00)
+                                                  : digits[i] == '6' ? keystroke(0x07, 0x1E)
+                                                                     : kDropped;
+        EXPECT_EQ(hex(pc_keystroke(with_column(typing(scan_code), kCtrl))), hex(ctrl))
             << "Ctrl+" << digits[i];
 
         const int f_scan_code = 0x3B + i;
@@ -192,6 +197,11 @@ TEST(PcKeystroke, TypedCharactersComeFromTheLayout) {
         {"Ctrl+Shift+letter", {.scan_code = 0x22, .shift = true, .ctrl = true}, 0x2207},
         {"Ctrl+Alt+letter is Alt+letter", {.scan_code = 0x22, .ctrl = true, .alt = true}, 0x2200},
         {"Ctrl+[ fits no code here, and is never Esc", {.scan_code = 0x1A, .ctrl = true}, kDropped},
+        {"Ctrl+]", {.scan_code = 0x1B, .ctrl = true}, 0x1B1D},
+        {"Ctrl+backslash", {.scan_code = 0x2B, .ctrl = true}, 0x2B1C},
+        {"Ctrl+-", {.scan_code = 0x0C, .ctrl = true}, 0x0C1F},
+        {"Ctrl+Shift+2 (Ctrl+@)", {.scan_code = 0x03, .shift = true, .ctrl = true}, 0x0300},
+        {"Ctrl+;", {.scan_code = 0x27, .ctrl = true}, kDropped},
         {"Alt+;", {.scan_code = 0x27, .alt = true}, kDropped},
         {"Alt+keypad digit",
          {.scan_code = 0x47, .keypad = true, .alt = true, .num_lock = true},

@@ -1,15 +1,14 @@
-// Runs the whole system in this process under the headless device, or live on a display, and
-// keeps the screen it ended with.
+// A whole run of the system in this process, for the tools and the tests: headless, or live on a
+// display, with the screen it ended with kept.
 #pragma once
 
-#include "platform/headless/headless_device.h"
 #include "platform/kit/screen_copy.h"
 #include "platform/pc/device.h"
+#include "platform/pc/run.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,15 +18,16 @@ struct HeadlessRun {
     std::vector<std::string> arguments; // the command line after the program name, e.g. "/V1"
     std::uint64_t generations = 100;    // stop once this many sweeps have completed in all
     bool until_end = false; // ignore `generations`: run until the system ends (Esc, a close)
-    std::multimap<std::uint64_t, std::uint16_t> keys; // keystrokes due after N sweeps
+    KeyScript keys;         // keystrokes due after N sweeps, typed by the headless device
     // Called with the screen holding generation N: 0 once the first pattern is painted, then
     // at the key poll after each sweep, before that poll looks at the keyboard. It may request a
     // stop (platform/pc/keyboard.h) to end the run there, at the generation it was given.
     std::function<void(std::uint64_t generation)> on_generation;
-    // Shows the run on this device instead of the headless one (which `keys` feed), with the
-    // keyboard's step key on; null: headless.
+    // Shows the run on this device instead of the headless one (which `keys` feed); null:
+    // headless.
     DeviceOpener view = nullptr;
-    double rate = 0; // the pace, generations a second (platform/pc/pace.h); 0: flat out
+    bool step_key = false; // while paused, '.' steps one generation (the keyboard's step mode)
+    double rate = 0;       // the pace, generations a second (platform/pc/pace.h); 0: flat out
 };
 
 struct HeadlessResult {

@@ -1,0 +1,60 @@
+#include "platform/sdl/x11_wake.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+
+namespace ca32k {
+
+bool X11Wake::open(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return true; // not X11: SDL wakes its own
+    }
+    Display* display = info.info.x11.display;
+    // An input-only window, never mapped: it shows nothing and takes no input.
+    XSetWindowAttributes attributes{};
+    const Window own = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0,
+                                     InputOnly, CopyFromParent, 0, &attributes);
+    if (own == None) {
+        std::fputs("ca32k: cannot make a window to wake the window's thread with\n", stderr);
+        return false;
+    }
+    XFlush(display);
+    const std::lock_guard lock(mutex_);
+    display_ = display;
+    window_ = own;
+    return true;
+}
+
+void X11Wake::close() {
+    const std::lock_guard lock(mutex_);
+    if (display_ == nullptr) {
+        return;
+    }
+    Display* display = static_cast<Display*>(display_);
+    XDestroyWindow(display, window_);
+    XFlush(display);
+    display_ = nullptr;
+    window_ = 0;
+}
+
+// An event sent to a window with no event mask goes to the client that made the window: this
+// one.
+void X11Wake::wake() {
+    const std::lock_guard lock(mutex_);
+    if (display_ == nullptr) {
+        return;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_;
+    event.xclient.format = 8;
+    Display* display = static_cast<Display*>(display_);
+    XSendEvent(display, window_, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+} // namespace ca32k
