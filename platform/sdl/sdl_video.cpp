@@ -52,11 +52,10 @@ bool start_sdl_video(bool for_screensaver, std::string& failure) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0"); // a present must never wait inside a sweep
     // SDL would otherwise keep resetting the screen saver, which runs us as its display.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, for_screensaver ? "1" : "0");
-    if (for_screensaver) {
-        // The software renderer must draw through X itself: SDL would otherwise draw the
-        // window's surface with GL where GL is fast, and GL draws nothing in such windows.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
+    // A window's surface is drawn through X itself (shared memory): SDL would otherwise draw it
+    // with GL where it takes GL to be fast, and GL draws nothing in a screen saver's window. The
+    // presenter uses GL itself where that pays.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "ca32k");
     take_x11_errors();
     if (!init_desktop_video()) {
