@@ -196,8 +196,8 @@ TEST_F(WindowEndToEnd, ScaleFitFillsTheScreenWithTheShapeKept) {
 TEST_F(WindowEndToEnd, ABadScaleSettingFailsGraphicsStartUp) {
     start_ca32k({"/V1"}, {{"CA32K_SCALE", "huge"}});
     EXPECT_EQ(ca32k_->wait_for_exit(kLimit), 1);
-    EXPECT_NE(output().find("ca32k: CA32K_SCALE=huge is not one of integer, fit or a whole "
-                            "number from 1 to 64\n"),
+    EXPECT_NE(output().find("ca32k: CA32K_SCALE=huge is not one of auto, integer, fit or a "
+                            "whole number from 1 to 64\n"),
               std::string::npos);
     EXPECT_NE(output().find("Graphics error: Graphics error\n"), std::string::npos);
 }
