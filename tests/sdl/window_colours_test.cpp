@@ -5,7 +5,6 @@
 #include "png_picture.h"
 #include "window_session.h"
 
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -68,12 +67,19 @@ void PrintTo(const DrawingWay& way, std::ostream* out) {
 
 class WindowColours : public WindowEndToEnd, public ::testing::WithParamInterface<DrawingWay> {};
 
-// The generation in the window's title, or -1.
+// The generation in the window's title ("... · generation 12 · ..."), or -1.
 int generation_in_title(const std::string& title) {
-    std::smatch generation;
-    return std::regex_search(title, generation, std::regex("generation ([0-9]+)"))
-               ? std::stoi(generation[1])
-               : -1;
+    const std::string word = "generation ";
+    const std::size_t at = title.find(word);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    std::size_t digits = at + word.size();
+    int generation = -1;
+    for (; digits < title.size() && title[digits] >= '0' && title[digits] <= '9'; ++digits) {
+        generation = std::max(generation, 0) * 10 + (title[digits] - '0');
+    }
+    return generation;
 }
 
 TEST_P(WindowColours, EveryPixelIsTheColourOfTheRendersPicture) {
