@@ -1,10 +1,8 @@
 #include "platform/sdl/sdl_presenter.h"
 
-#include "platform/kit/rgb888.h"
 #include "platform/sdl/software_gl.h"
 #include "platform/sdl/x11_direct_rendering.h"
 
-#include <cstdint>
 #include <cstdio>
 
 namespace ca32k {
