@@ -173,6 +173,18 @@ TEST_P(WindowColours, EveryPixelIsTheColourOfTheRendersPicture) {
         EXPECT_EQ(levels.count(value), 1U) << value << " is none of the 32 widened levels";
     }
     EXPECT_GT(channel_values(*shown).size(), 8U) << "a picture of few colours proves little";
+
+    if (!way.screen_saver) {
+        // The scale is the window's alone: F12 saves the screen at the mode's size.
+        wait_for_key_focus(window);
+        type("F12");
+        ASSERT_TRUE(wait_until(
+            [&] { return output().find("saved ca32k-0001.png") != std::string::npos; }, kLimit));
+        const std::optional<Picture> saved = read_png_picture(work_ + "/ca32k-0001.png");
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(*saved == screens[static_cast<std::size_t>(generation)])
+            << "the screenshot is not the screen of generation " << generation;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
