@@ -2,15 +2,18 @@
 # Prints what the pace leaves of the CPU and how near it keeps to the asked rate. Not a test:
 # the figures depend on the machine.
 #  1. CPU use of `ca32k /V2` at the default pace (and flat out, for comparison) over a span of
-#     SPAN seconds, on the window device (Xvfb with openbox, Mesa's software renderer) and on
-#     the terminal device (a 160x50 tmux pane, 24-bit colour): user+system time over wall time,
+#     SPAN seconds, on the window device (Xvfb with openbox, Mesa's software renderer; also held
+#     by Pause, an unchanged screen) and on the terminal device (a 160x50 tmux pane, 24-bit
+#     colour): user+system time over wall time,
 #     per thread from /proc/PID/task/*/stat (the sweep's thread is the main one, the device's
 #     own is named ca32k-window or ca32k-terminal), and what the X server or tmux spend on top.
 #  2. Generations a second measured against those asked (60, 10, 1000, max) in each mode,
 #     through ca32k-render --view --bench, which paces with the same platform code.
 #   scripts/pace-figures.sh [BUILD]   (default build/release, with ca32k and ca32k-render)
 #   SPAN=30 (the default) seconds of each CPU measurement; MODES="1 2 3"; RATES="60 10 1000 max";
-#   PARTS="cpu rates" (the default) chooses the parts.
+#   PARTS="cpu rates" (the default) chooses the parts, DEVICES="window terminal" the devices of
+#   the CPU part, CPU_MODE=2 its mode; SDL_RENDER_DRIVER (SDL's own setting) names the window's
+#   renderer.
 set -euo pipefail
 build=$(realpath "${1:-build/release}")
 ca32k=$build/ca32k
@@ -19,6 +22,8 @@ span=${SPAN:-30}
 modes=${MODES:-1 2 3}
 rates=${RATES:-60 10 1000 max}
 parts=${PARTS:-cpu rates}
+devices=${DEVICES:-window terminal}
+cpu_mode=${CPU_MODE:-2}
 work=$(mktemp -d)
 socket=ca32k-pace-$$
 ticks=$(getconf CLK_TCK)
@@ -82,21 +87,39 @@ cpu_use() { # label pid other_pid other_label
 
 start_desktop
 
-[[ " $parts " == *" cpu "* ]] && echo "CPU use of ca32k /V2 over ${span} s (100% is one core)"
-for rate in 60 max; do
-  [[ " $parts " == *" cpu "* ]] || break
-  CA32K_DEVICE=sdl CA32K_RATE=$rate "$ca32k" /V2 </dev/null >/dev/null 2>"$work/err" &
+# The window of `ca32k` (started with its arguments and environment) measured, then ended.
+measure_window() { # label, then what to run
+  local label=$1
+  shift
+  "$@" </dev/null >/dev/null 2>"$work/err" &
   program_pid=$!
   wait_for 20 sh -c "xdotool search --pid $program_pid >/dev/null 2>&1" ||
     { cat "$work/err" >&2; exit 1; }
   sleep 2
-  cpu_use "window, CA32K_RATE=$rate" "$program_pid" "$xvfb_pid" "Xvfb"
+  if [[ $label == *paused* ]]; then
+    xdotool key Pause
+    sleep 1
+  fi
+  cpu_use "$label" "$program_pid" "$xvfb_pid" "Xvfb"
   kill -TERM "$program_pid"
   wait "$program_pid" || true
   program_pid=
+}
 
+[[ " $parts " == *" cpu "* ]] &&
+  echo "CPU use of ca32k /V$cpu_mode over ${span} s (100% is one core)"
+for rate in 60 max; do
+  [[ " $parts " == *" cpu "* ]] || break
+  if [[ " $devices " == *" window "* ]]; then
+    measure_window "window, CA32K_RATE=$rate" \
+      env CA32K_DEVICE=sdl CA32K_RATE="$rate" "$ca32k" "/V$cpu_mode"
+    [ "$rate" = 60 ] && measure_window "window, CA32K_RATE=$rate, paused" \
+      env CA32K_DEVICE=sdl CA32K_RATE="$rate" "$ca32k" "/V$cpu_mode"
+  fi
+
+  [[ " $devices " == *" terminal "* ]] || continue
   tmux -L "$socket" new-session -d -x 160 -y 50 \
-    "CA32K_DEVICE=terminal COLORTERM=truecolor CA32K_RATE=$rate exec $ca32k /V2"
+    "CA32K_DEVICE=terminal COLORTERM=truecolor CA32K_RATE=$rate exec $ca32k /V$cpu_mode"
   program_pid=$(tmux -L "$socket" list-panes -F '#{pane_pid}')
   tmux_pid=$(tmux -L "$socket" display-message -p '#{pid}')
   sleep 2
