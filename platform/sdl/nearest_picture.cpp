@@ -16,13 +16,30 @@ int source_of(int index, int shown, int size) {
 }
 
 // Widened in a loop of its own, which the compiler turns into vector code (see CMakeLists.txt).
-void widen_row(const std::uint16_t* row, int count, std::uint32_t* out) {
+void widen_exact(const std::uint16_t* row, int count, std::uint32_t* out) {
     for (int x = 0; x < count; ++x) {
         out[x] = rgb888(row[x]);
     }
 }
 
 } // namespace
+
+void NearestPicture::set_levels(const ChannelLevels& levels) {
+    levels_.reset();
+    if (levels != exact_levels()) {
+        levels_.emplace(levels, 16, 8, 0);
+    }
+}
+
+void NearestPicture::widen_row(const std::uint16_t* row, std::uint32_t* out) const {
+    if (!levels_) {
+        widen_exact(row, width_, out);
+        return;
+    }
+    for (int x = 0; x < width_; ++x) {
+        out[x] = (*levels_)(row[x]);
+    }
+}
 
 void NearestPicture::set_place(int width, int height, const ScreenPlace& place) {
     width_ = width;
@@ -51,10 +68,10 @@ void NearestPicture::draw(const FrameView& screen, void* pixels, std::ptrdiff_t 
         }
         drawn = source;
         if (place_.width == width_) {
-            widen_row(screen.row(source), width_, out);
+            widen_row(screen.row(source), out);
             continue;
         }
-        widen_row(screen.row(source), width_, row_.data());
+        widen_row(screen.row(source), row_.data());
         for (int x = 0; x < place_.width; ++x) {
             out[x] = row_[static_cast<std::size_t>(columns_[static_cast<std::size_t>(x)])];
         }

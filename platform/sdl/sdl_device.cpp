@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_device.h"
 
+#include "platform/kit/brightness.h"
 #include "platform/kit/screenshot.h"
 #include "platform/kit/threaded_device.h"
 #include "platform/pc/graphics.h"
@@ -25,8 +26,10 @@ class SdlDevice final : public ThreadedDevice {
         : ThreadedDevice(screen), window_(screen.width, screen.height, handover()) {}
 
     // grOk, or the error for initgraph.
-    int open(std::uint32_t screensaver_window, const ScaleSetting& scale) {
+    int open(std::uint32_t screensaver_window, const ScaleSetting& scale,
+             const ChannelLevels& levels) {
         window_.set_scale(scale);
+        window_.set_levels(levels);
         const int error = window_.open(screensaver_window);
         next_refresh_ = DeviceClock::now(); // the first poll presents
         return error;
@@ -62,13 +65,14 @@ std::unique_ptr<Device> open_sdl_device(const FrameView& screen, int& error) {
     std::string message;
     const std::optional<ScaleSetting> scale =
         parse_scale_setting(std::getenv("CA32K_SCALE"), message);
-    if (!scale) {
+    const std::optional<ChannelLevels> levels = scale ? brightness_setting(message) : std::nullopt;
+    if (!levels) {
         std::fprintf(stderr, "ca32k: %s\n", message.c_str());
         error = grError; // a bad setting, named above: no hardware is missing
         return nullptr;
     }
     auto device = std::make_unique<SdlDevice>(screen);
-    error = device->open(saver.id, *scale);
+    error = device->open(saver.id, *scale, *levels);
     if (error != grOk) {
         return nullptr;
     }

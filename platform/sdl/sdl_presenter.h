@@ -1,5 +1,5 @@
 // Shows a copy of the screen in the window, black around it, where the scale setting places it,
-// each pixel at exactly its widened 8-bit colour. Two ways:
+// each pixel at exactly its widened 8-bit colour (or its brightness's levels). Two ways:
 //  - a renderer (the one SDL picks, or SDL_RENDER_DRIVER names): the screen widened into a
 //    32-bit streaming texture of its size, which the renderer scales (nearest neighbour); for a
 //    GPU, whose scaling costs the CPU nothing;
@@ -9,6 +9,7 @@
 //    lent (where OpenGL has been seen to draw nothing).
 #pragma once
 
+#include "platform/kit/brightness.h"
 #include "platform/pc/frame_view.h"
 #include "platform/sdl/nearest_picture.h"
 #include "platform/sdl/scale_setting.h"
@@ -36,6 +37,9 @@ class SdlPresenter {
     void redraw_all() { whole_ = true; }
 
     void set_scale(const ScaleSetting& scale) { scale_ = scale; }
+
+    // The levels the channels are shown at (the brightness).
+    void set_levels(const ChannelLevels& levels) { picture_.set_levels(levels); }
 
     // Lets the renderer and its texture go; before the window is destroyed.
     void close();

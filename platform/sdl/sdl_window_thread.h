@@ -4,6 +4,7 @@
 // sweep's thread wakes it (wake) whenever it hands something over.
 #pragma once
 
+#include "platform/kit/brightness.h"
 #include "platform/kit/device_handover.h"
 #include "platform/kit/screen_copy.h"
 #include "platform/sdl/scale_setting.h"
@@ -37,6 +38,9 @@ class SdlWindowThread {
 
     // How the screen is scaled in the window; before open.
     void set_scale(const ScaleSetting& scale);
+
+    // The levels the channels are shown at (the brightness); before open.
+    void set_levels(const ChannelLevels& levels) { presenter_.set_levels(levels); }
 
     // Tells the thread something was handed over. From the sweep's thread, after open
     // succeeded.

@@ -55,10 +55,10 @@ void ImagePresenter::present(const ImageLayout& layout, int cell_height, const F
     if (graphics_ == Graphics::kitty) {
         rgb_.resize(image_.size() * 3);
         std::uint8_t* byte = rgb_.data();
-        for (const std::uint32_t rgb : image_) {
-            *byte++ = static_cast<std::uint8_t>(rgb >> 16);
-            *byte++ = static_cast<std::uint8_t>(rgb >> 8);
-            *byte++ = static_cast<std::uint8_t>(rgb);
+        for (const std::uint32_t rgb : image_) { // a widened channel's top five bits: its level
+            *byte++ = levels_[rgb >> 19 & 31];
+            *byte++ = levels_[rgb >> 11 & 31];
+            *byte++ = levels_[rgb >> 3 & 31];
         }
         append_cursor(layout.row, layout.column, out);
         encode_kitty_image(rgb_, layout.width, layout.height, layout.x_offset, layout.y_offset,
@@ -84,7 +84,7 @@ void ImagePresenter::present_sixel_bands(const ImageLayout& layout, int cell_hei
         }
         append_cursor(layout.row + band, layout.column, out);
         encode_sixel_image(image_.data() + first, layout.width, rows, layout.width,
-                           colour_registers_, out);
+                           colour_registers_, levels_, out);
     }
     shown_image_.swap(image_); // the next make_image writes every pixel of image_ again
 }

@@ -3,6 +3,7 @@
 // changed), and taken off the screen when it is no longer shown.
 #pragma once
 
+#include "platform/kit/brightness.h"
 #include "platform/kit/screen_copy.h"
 #include "platform/pc/frame_view.h"
 #include "platform/terminal/graphics_probe.h"
@@ -16,8 +17,10 @@ namespace ca32k {
 
 class ImagePresenter {
   public:
-    ImagePresenter(Graphics graphics, int colour_registers)
-        : graphics_(graphics), colour_registers_(colour_registers) {}
+    // `levels`: the brightness, applied to the image's colours once its pixels are chosen.
+    ImagePresenter(Graphics graphics, int colour_registers,
+                   const ChannelLevels& levels = exact_levels())
+        : graphics_(graphics), colour_registers_(colour_registers), levels_(levels) {}
 
     Graphics graphics() const { return graphics_; }
 
@@ -41,6 +44,7 @@ class ImagePresenter {
 
     Graphics graphics_;
     int colour_registers_;
+    ChannelLevels levels_;
     bool shown_ = false;
     ImageLayout layout_;
     int cell_height_ = 0;

@@ -115,6 +115,11 @@ void append_colour_row(const std::vector<ColumnBits>& items, std::size_t from, s
 
 void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
                         int registers, std::string& out) {
+    encode_sixel_image(pixels, width, height, stride, registers, exact_levels(), out);
+}
+
+void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
+                        int registers, const ChannelLevels& levels, std::string& out) {
     if (width <= 0 || height <= 0) {
         return;
     }
@@ -125,7 +130,7 @@ void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std:
     out += ';';
     append_number(height, out);
     for (std::size_t reg = 0; reg < palette.colours.size(); ++reg) {
-        const std::uint32_t rgb = palette.colours[reg];
+        const std::uint32_t rgb = rgb_at_levels(levels, palette.colours[reg]);
         out += '#';
         append_number(static_cast<int>(reg), out);
         out += ";2;";

@@ -2,6 +2,8 @@
 // painted (no transparent ones), in bands of six pixel rows with a run-length code.
 #pragma once
 
+#include "platform/kit/brightness.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +16,10 @@ namespace ca32k {
 // until they fit.
 void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
                         int registers, std::string& out);
+// The same with each register's colour shown at `levels` (the brightness); the registers are
+// chosen from the image's own colours, as above.
+void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
+                        int registers, const ChannelLevels& levels, std::string& out);
 
 // A channel of 0-255 as the percentage sixel colours are given in.
 constexpr int sixel_percent(int value) {

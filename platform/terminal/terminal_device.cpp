@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_device.h"
 
+#include "platform/kit/brightness.h"
 #include "platform/kit/screenshot.h"
 #include "platform/kit/threaded_device.h"
 #include "platform/pc/graphics.h"
@@ -167,8 +168,12 @@ std::unique_ptr<Device> open_terminal_device(const FrameView& screen, int& error
     if (mode) {
         graphics = parse_graphics_choice(std::getenv("CA32K_GRAPHICS"), message);
     }
-    int fd = -1;
+    std::optional<ChannelLevels> levels;
     if (graphics) {
+        levels = brightness_setting(message);
+    }
+    int fd = -1;
+    if (levels) {
         fd = open_terminal(message);
     }
     const std::string greeting = kKittyKeyboardQuery +
@@ -182,12 +187,12 @@ std::unique_ptr<Device> open_terminal_device(const FrameView& screen, int& error
         std::fprintf(stderr, "ca32k: %s\n", message.c_str());
         // A bad setting is the user's to mend, not missing hardware: the line above says
         // which, and the kernel's general code follows it.
-        const bool bad_setting = can_show && !(mode && graphics);
+        const bool bad_setting = can_show && !(mode && graphics && levels);
         error = bad_setting ? grError : grNotDetected;
         return nullptr;
     }
     auto device = std::make_unique<TerminalDevice>(
-        TerminalPicture{fd, *mode, *graphics, screen.width, screen.height}, screen);
+        TerminalPicture{fd, *mode, *graphics, screen.width, screen.height, *levels}, screen);
     if (!device->start(message)) {
         device.reset(); // gives the terminal back
         std::fprintf(stderr, "ca32k: %s\n", message.c_str());

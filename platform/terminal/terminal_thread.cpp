@@ -259,7 +259,7 @@ void TerminalThread::settle_graphics(Clock::time_point now) {
     const int registers = graphics_answers_.colour_registers > 0
                               ? graphics_answers_.colour_registers
                               : kDefaultColourRegisters;
-    images_.emplace(graphics, registers);
+    images_.emplace(graphics, registers, picture_.levels);
     note_images_on(graphics == Graphics::kitty ? SessionImages::kitty : SessionImages::sixel);
     fit();
 }
@@ -298,6 +298,7 @@ void TerminalThread::present() {
         encoder_.encode_too_small(layout_, frame_);
     } else {
         scale_picture(layout_, screen_.view(), pixels_);
+        show_at_levels(picture_.levels, pixels_.data(), pixels_.size());
         encoder_.encode(layout_, pixels_, picture_.colours, frame_);
     }
     writer_.write_frame(frame_, epoch_);

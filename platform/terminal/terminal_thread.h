@@ -6,6 +6,7 @@
 // program's other threads and wake it when the terminal is resized or taken again.
 #pragma once
 
+#include "platform/kit/brightness.h"
 #include "platform/kit/device_handover.h"
 #include "platform/kit/screen_copy.h"
 #include "platform/terminal/frame_encoder.h"
@@ -33,6 +34,7 @@ struct TerminalPicture {
     GraphicsChoice graphics;
     int width; // the screen
     int height;
+    ChannelLevels levels = exact_levels(); // the brightness
 };
 
 class TerminalThread {

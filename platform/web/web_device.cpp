@@ -1,5 +1,6 @@
 #include "platform/web/web_device.h"
 
+#include "platform/kit/brightness.h"
 #include "platform/kit/pc_keyboard.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/sweep_count.h"
@@ -8,6 +9,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace ca32k {
@@ -25,7 +29,8 @@ WebDevice* open_device = nullptr; // the one the page's key presses and refreshe
 
 class WebDevice final : public Device {
   public:
-    explicit WebDevice(const FrameView& screen) : screen_(screen), last_turn_ms_(page::now_ms()) {
+    WebDevice(const FrameView& screen, const ChannelLevels& levels)
+        : screen_(screen), levels_(levels), last_turn_ms_(page::now_ms()) {
         open_device = this;
     }
     ~WebDevice() override {
@@ -88,7 +93,7 @@ class WebDevice final : public Device {
         if ((presented_ && sweeps == presented_sweeps_) || page::hidden()) {
             return;
         }
-        widen_to_rgba(screen_, picture);
+        widen_to_rgba(screen_, levels_, picture);
         page::present(picture, screen_.width, screen_.height, sweeps);
         presented_ = true;
         presented_sweeps_ = sweeps;
@@ -106,6 +111,7 @@ class WebDevice final : public Device {
     }
 
     const FrameView screen_;
+    const ChannelLevels levels_; // the brightness
     double last_turn_ms_;
     // At a key poll the sweeps completed tell the generation on the screen.
     bool presented_ = false;
@@ -116,12 +122,19 @@ class WebDevice final : public Device {
 } // namespace
 
 std::unique_ptr<Device> open_web_device(const FrameView& screen, int& error) {
+    std::string message;
+    const std::optional<ChannelLevels> levels = brightness_setting(message);
+    if (!levels) {
+        std::fprintf(stderr, "ca32k: %s\n", message.c_str());
+        error = grError; // a bad ?brightness=, named above
+        return nullptr;
+    }
     if (!page::show_screen(screen.width, screen.height)) {
         error = grNotDetected;
         return nullptr;
     }
     error = grOk;
-    return std::make_unique<WebDevice>(screen);
+    return std::make_unique<WebDevice>(screen, *levels);
 }
 
 void web_device_refresh() {

@@ -2,7 +2,8 @@
 // The page (index.html) has a text panel #console and a canvas #screen.
 
 // The command line comes from the URL: ?args=/V2 /R5 splits on spaces into main's arguments.
-// ?rate= is the pace, as CA32K_RATE is for the desktop program.
+// ?rate= is the pace, as CA32K_RATE is for the desktop program, and ?brightness= the canvas's
+// brightness, as CA32K_BRIGHTNESS.
 const ca32kQuery = new URLSearchParams(window.location.search);
 // A command line longer than this, or with more arguments, is refused and the program is not
 // started: main's arguments go on the program's stack, which a long one would overrun.
@@ -25,7 +26,7 @@ if (ca32kRefusal !== null) {
   document.getElementById("console").textContent =
     "ca32k: " + ca32kRefusal + "; the program was not started.";
 }
-// Lines on standard error (a bad ?rate=) show in the panel too.
+// Lines on standard error (a bad ?rate= or ?brightness=) show in the panel too.
 Module["printErr"] = (text) => {
   console.error(text);
   ca32kPage.write(text + "\n");
@@ -33,6 +34,7 @@ Module["printErr"] = (text) => {
 Module["preRun"] = [
   () => {
     if (ca32kQuery.has("rate")) ENV["CA32K_RATE"] = ca32kQuery.get("rate");
+    if (ca32kQuery.has("brightness")) ENV["CA32K_BRIGHTNESS"] = ca32kQuery.get("brightness");
   },
 ];
 

@@ -47,4 +47,18 @@ void widen_to_rgba(const FrameView& screen, std::uint32_t* rgba) {
     }
 }
 
+void widen_to_rgba(const FrameView& screen, const ChannelLevels& levels, std::uint32_t* rgba) {
+    if (levels == exact_levels()) {
+        widen_to_rgba(screen, rgba);
+        return;
+    }
+    const PixelLevels shown(levels, 0, 8, 16, 0xFF000000U); // little-endian RGBA
+    for (int y = 0; y < screen.height; ++y) {
+        const std::uint16_t* row = screen.row(y);
+        for (int x = 0; x < screen.width; ++x) {
+            *rgba++ = shown(row[x]);
+        }
+    }
+}
+
 } // namespace ca32k
