@@ -6,7 +6,8 @@
 # the screen's size in 256 colours, small enough for the page.
 #   scripts/window-pictures.sh [OUT_DIR] [RENDER]
 #   (OUT_DIR default docs/window, RENDER default build/release/ca32k-render; GENERATION default
-#   150; SCALE_SETTING for CA32K_SCALE, default unset; PREFIX of the names, default "defaults")
+#   150; SCALE_SETTING for CA32K_SCALE and BRIGHTNESS for CA32K_BRIGHTNESS, default unset; PREFIX
+#   of the names, default "defaults")
 set -euo pipefail
 out=${1:-docs/window}
 render=$(realpath "${2:-build/release/ca32k-render}")
@@ -29,7 +30,8 @@ for shot in "1280x800 2" "1920x1080 3"; do
   mode=${shot#* }
   start_desktop "$size"
   # A pace of one generation in 100 s holds generation 1 until Pause; then '.' steps.
-  env ${SCALE_SETTING:+CA32K_SCALE=$SCALE_SETTING} CA32K_DEVICE=sdl "$render" --mode "$mode" \
+  env ${SCALE_SETTING:+CA32K_SCALE=$SCALE_SETTING} ${BRIGHTNESS:+CA32K_BRIGHTNESS=$BRIGHTNESS} \
+    CA32K_DEVICE=sdl "$render" --mode "$mode" \
     --seed 42 --view --rate 0.01 </dev/null >/dev/null 2>"$work/err" &
   program_pid=$!
   wait_for 20 sh -c "xdotool search --pid $program_pid >/dev/null 2>&1" ||

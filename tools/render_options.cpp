@@ -70,7 +70,8 @@ constexpr const char* kRenderFooter =
     "generation; F11 switches between full screen and a window, F12 saves a screenshot.\n"
     "Ctrl+C stops a render cleanly: the video and frames written so far stay valid.\n"
     "Settings, as for ca32k (ca32k --help): CA32K_SWEEP; with --view CA32K_DEVICE,\n"
-    "CA32K_SCALE, CA32K_COLORS and CA32K_GRAPHICS.\n"
+    "CA32K_SCALE, CA32K_COLORS, CA32K_GRAPHICS and CA32K_BRIGHTNESS (the view's alone: the\n"
+    "outputs keep the exact colours).\n"
     "Exit codes: 0 done, 1 an output could not be written (standard output included, a closed\n"
     "pipe too) or out of memory, 2 a bad option or no ffmpeg, 130 stopped by Ctrl+C (143 by\n"
     "SIGTERM).";

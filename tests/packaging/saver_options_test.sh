@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 
 cat >"$work/ca32k" <<'STUB'
 #!/bin/sh
-echo "$* | rate=$CA32K_RATE scale=$CA32K_SCALE new=$CA32K_NEW_PATTERN device=$CA32K_DEVICE window=${XSCREENSAVER_WINDOW-none}"
+echo "$* | rate=$CA32K_RATE scale=$CA32K_SCALE new=$CA32K_NEW_PATTERN bright=$CA32K_BRIGHTNESS device=$CA32K_DEVICE window=${XSCREENSAVER_WINDOW-none}"
 STUB
 sed "s|@CA32K_SAVER_PROGRAM@|$work/ca32k|" "$template" >"$work/ca32k-saver"
 chmod +x "$work/ca32k" "$work/ca32k-saver"
@@ -20,7 +20,7 @@ check() {
     shift
     local got
     got=$(env -u XSCREENSAVER_WINDOW -u CA32K_RATE -u CA32K_SCALE -u CA32K_NEW_PATTERN \
-        "$work/ca32k-saver" "$@" 2>&1)
+        -u CA32K_BRIGHTNESS "$work/ca32k-saver" "$@" 2>&1)
     if [ "$got" != "$expected" ]; then
         echo "FAIL: ca32k-saver $*"
         echo "  expected: $expected"
@@ -42,30 +42,32 @@ refuse() {
 }
 
 # Of each line, what ca32k is given with the settings file's defaults, from --fixed-seed on.
-check "/V1 /R1 /W0 | rate=60 scale=fit new=5 device=sdl window=none" --fixed-seed
-check "/V1 /R1 /W0 | rate=60 scale=fit new=5 device=sdl window=none" --root --fixed-seed --mode 1
-check "/V3 /R65535 /W0.5 /G | rate=2.5 scale=integer new=0 device=sdl window=none" \
-    -root -mode 3 -scale integer -new-pattern 0 -fixed-seed -seed 65535 -grey -window 0.5 -rate 2.5
-check "/V3 /R0 /W.25 | rate=1000000 scale=fit new=0.5 device=sdl window=none" \
+check "/V1 /R1 /W0 | rate=60 scale=fit new=5 bright=1 device=sdl window=none" --fixed-seed
+check "/V1 /R1 /W0 | rate=60 scale=fit new=5 bright=1 device=sdl window=none" --root --fixed-seed --mode 1
+check "/V3 /R65535 /W0.5 /G | rate=2.5 scale=integer new=0 bright=2.5 device=sdl window=none" \
+    -root -mode 3 -scale integer -new-pattern 0 -fixed-seed -seed 65535 -grey -window 0.5 -rate 2.5 \
+    -brightness 2.5
+check "/V3 /R0 /W.25 | rate=1000000 scale=fit new=0.5 bright=1 device=sdl window=none" \
     --mode=3 --new-pattern=0.5 --fixed-seed --seed=0 --window=.25 --rate=1000000
-check "/V2 /R1 /W0 /G | rate=60 scale=fit new=5 device=sdl window=none" --fixed-seed --mode 2 --gray
-check "/V1 /R1 /W0 | rate=max scale=integer new=5 device=sdl window=none" \
-    --fixed-seed --rate 120 --rate max --scale fit --scale integer
-check "/V1 /R7 /W0 | rate=60 scale=fit new=1440 device=sdl window=none" \
+check "/V2 /R1 /W0 /G | rate=60 scale=fit new=5 bright=1 device=sdl window=none" --fixed-seed --mode 2 --gray
+check "/V1 /R1 /W0 | rate=max scale=integer new=5 bright=exact device=sdl window=none" \
+    --fixed-seed --rate 120 --rate max --scale fit --scale integer --brightness 3 --brightness=exact
+check "/V1 /R7 /W0 | rate=60 scale=fit new=1440 bright=1 device=sdl window=none" \
     --fixed-seed --mode 3 --seed 5 --mode 1 --seed 7 --new-pattern 3 --new-pattern 1440
-check "/V1 /R1 /W0 | rate=60 scale=fit new=5 device=sdl window=0x2a" --fixed-seed --window-id 0x2a
-check "/V1 /R1 /W0 | rate=60 scale=fit new=5 device=sdl window=4194305" \
+check "/V1 /R1 /W0 | rate=60 scale=fit new=5 bright=1 device=sdl window=0x2a" --fixed-seed --window-id 0x2a
+check "/V1 /R1 /W0 | rate=60 scale=fit new=5 bright=1 device=sdl window=4194305" \
     --random-seed --fixed-seed --window-id 4194305
 # The ends of ca32k's own ranges, with zeros that do not count; a window id read as ca32k
 # reads it (0123 is decimal 123 on both sides, never octal).
-check "/V1 /R1 /W0.9 | rate=0.1 scale=fit new=0000.0 device=sdl window=0123" \
-    --fixed-seed --rate 0.1 --window 0.9 --window-id 0123 --new-pattern 0000.0
-check "/V1 /R1 /W000.900 | rate=1000000.000 scale=fit new=1440.000 device=sdl window=4294967295" \
-    --fixed-seed --rate 1000000.000 --window 000.900 --window-id 4294967295 --new-pattern 1440.000
-check "/V1 /R1 /W0 | rate=00.10 scale=fit new=.01 device=sdl window=0xFFFFFFFF" \
-    --fixed-seed --rate 00.10 --window-id 0xFFFFFFFF --new-pattern .01
+check "/V1 /R1 /W0.9 | rate=0.1 scale=fit new=0000.0 bright=1.0 device=sdl window=0123" \
+    --fixed-seed --rate 0.1 --window 0.9 --window-id 0123 --new-pattern 0000.0 --brightness 1.0
+check "/V1 /R1 /W000.900 | rate=1000000.000 scale=fit new=1440.000 bright=004.000 device=sdl window=4294967295" \
+    --fixed-seed --rate 1000000.000 --window 000.900 --window-id 4294967295 --new-pattern 1440.000 \
+    --brightness 004.000
+check "/V1 /R1 /W0 | rate=00.10 scale=fit new=.01 bright=4 device=sdl window=0xFFFFFFFF" \
+    --fixed-seed --rate 00.10 --window-id 0xFFFFFFFF --new-pattern .01 --brightness 4
 
-check "usage: ca32k-saver [--root] [--mode 1|2|3] [--scale fit|integer] [--new-pattern MINUTES] [--random-seed | --fixed-seed] [--seed N] [--grey] [--window F] [--rate G|max] [--window-id ID]" \
+check "usage: ca32k-saver [--root] [--mode 1|2|3] [--scale fit|integer] [--new-pattern MINUTES] [--random-seed | --fixed-seed] [--seed N] [--grey] [--window F] [--rate G|max] [--brightness B] [--window-id ID]" \
     --mode 3 --help
 
 refuse "--mode is 1" --mode 4
@@ -98,6 +100,10 @@ refuse "--scale is fit (filling the screen) or integer" --scale ''
 refuse "--scale needs a value" --scale
 for minutes in -1 1440.5 1441 99999999999 5m 1e2 . ''; do
     refuse "--new-pattern is a number of minutes from 0 (never) to 1440" --new-pattern "$minutes"
+done
+for brightness in 0 0.5 .999 4.01 4.5 5 10 -1 1e0 . '' EXACT '2;x'; do
+    refuse "--brightness is exact or a number from 1 (the exact colours) to 4" \
+        --brightness "$brightness"
 done
 refuse "--window-id is a window number" --window-id 0x
 refuse "--window-id is a window number" --window-id 12z
