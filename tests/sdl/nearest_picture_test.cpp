@@ -1,5 +1,7 @@
 // The screen drawn into a 32-bit picture at its place: every output pixel the widened colour of
-// the screen pixel its centre falls on, nothing written around the place.
+// the screen pixel its centre falls on (or that colour at a brightness's levels), nothing
+// written around the place.
+#include "platform/kit/brightness.h"
 #include "platform/kit/rgb888.h"
 #include "platform/sdl/nearest_picture.h"
 
@@ -70,6 +72,47 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"smaller", 9, 6, {1, 0, 4, 3}, 6, 3},
                       PictureCase{"wide_and_flat", 6, 3, {0, 0, 6, 1}, 6, 1}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+
+// Every colour value (bit 15 clear and set) at a brightness, at the screen's own size (a row
+// widened straight into the output) and enlarged (through the row kept), then at exact again.
+TEST(NearestPicture, AtABrightnessEveryColourIsShownAtItsLevels) {
+    constexpr int kWidth = 256;
+    constexpr int kHeight = 256;
+    std::vector<std::uint16_t> pixels(kWidth * kHeight);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<std::uint16_t>(i);
+    }
+    const FrameView screen{kWidth, kHeight, kWidth, pixels.data()};
+    const ChannelLevels levels = brightness_levels(3);
+    const auto at_levels = [&](std::uint16_t colour) {
+        return std::uint32_t{levels[colour >> 10 & 31]} << 16 |
+               std::uint32_t{levels[colour >> 5 & 31]} << 8 | levels[colour & 31];
+    };
+    for (const int scale : {1, 2}) {
+        const int width = kWidth * scale;
+        std::vector<std::uint32_t> output(static_cast<std::size_t>(width) * kHeight * scale);
+        NearestPicture picture;
+        picture.set_levels(levels);
+        picture.set_place(kWidth, kHeight, {0, 0, width, kHeight * scale});
+        picture.draw(screen, output.data(), width * 4);
+        for (int y = 0; y < kHeight * scale; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint16_t colour = screen.row(y / scale)[x / scale];
+                ASSERT_EQ(output[static_cast<std::size_t>(y) * width + x], at_levels(colour))
+                    << "scale " << scale << " at " << x << ", " << y;
+            }
+        }
+        picture.set_levels(exact_levels());
+        picture.draw(screen, output.data(), width * 4);
+        for (int y = 0; y < kHeight * scale; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint16_t colour = screen.row(y / scale)[x / scale];
+                ASSERT_EQ(output[static_cast<std::size_t>(y) * width + x], rgb888(colour))
+                    << "exact again, scale " << scale << " at " << x << ", " << y;
+            }
+        }
+    }
+}
 
 } // namespace
 } // namespace ca32k

@@ -1,6 +1,8 @@
 // Images in the terminal: the choice of protocol from the setting and the terminal's answers,
 // where the image goes, and the bytes of the kitty and sixel encoders, read back by small
 // decoders of both.
+#include "platform/kit/brightness.h"
+#include "platform/kit/rgb888.h"
 #include "platform/terminal/graphics_probe.h"
 #include "platform/terminal/image_layout.h"
 #include "platform/terminal/image_presenter.h"
@@ -550,6 +552,72 @@ TEST(ImagePresenter, SendsOnlyWhenTheScreenChangedAndSixelOnlyTheBandsThatDid) {
         presenter.remove(out);
         EXPECT_EQ(out, graphics == Graphics::kitty ? std::string(kitty_delete_image()) : "");
         screen[static_cast<std::size_t>(width) * 10 + 3] = 0x1234;
+    }
+}
+
+// At a brightness the image's pixels are its exact ones shown at the levels: kitty's bytes, and
+// sixel's registers, which are chosen on the exact colours (red 30 and 31, 252 and 255 at
+// brightness 3, would share a register keyed on five bits of the brightened colour).
+TEST(ImagePresenter, AtABrightnessTheImageShowsItsExactPixelsAtTheLevels) {
+    const int width = 16;
+    const int height = 12;
+    std::vector<std::uint16_t> screen(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+        screen[i] = static_cast<std::uint16_t>(i * 2731 % 32768);
+    }
+    screen[0] = 30 << 10;
+    screen[1] = 31 << 10;
+    const ChannelLevels levels = brightness_levels(3);
+    const auto shown = [&](int x, int y, int scale) {
+        const std::uint16_t colour =
+            screen[static_cast<std::size_t>(y / scale * width + x / scale)];
+        return std::uint32_t{levels[colour >> 10 & 31]} << 16 |
+               std::uint32_t{levels[colour >> 5 & 31]} << 8 | levels[colour & 31];
+    };
+    for (const Graphics graphics : {Graphics::kitty, Graphics::sixel}) {
+        ImagePresenter presenter(graphics, 256, levels);
+        const ImageLayout layout = fit_image(3, 3, 8, 8, width, height, 1, true); // 24x16 pixels
+        ASSERT_EQ(layout.scale, 1);
+        std::string out;
+        presenter.present(layout, 8, {width, height, width, screen.data()}, out);
+        if (graphics == Graphics::kitty) {
+            std::string other;
+            std::string payload;
+            for (const KittyCommand& command : kitty_commands(out, other)) {
+                payload += command.payload;
+            }
+            const std::vector<std::uint8_t> packed = from_base64(payload);
+            std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+            uLongf size = static_cast<uLongf>(rgb.size());
+            ASSERT_EQ(
+                uncompress(rgb.data(), &size, packed.data(), static_cast<uLong>(packed.size())),
+                Z_OK);
+            ASSERT_EQ(size, rgb.size());
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+                    const std::uint32_t got = std::uint32_t{rgb[at]} << 16 |
+                                              std::uint32_t{rgb[at + 1]} << 8 | rgb[at + 2];
+                    ASSERT_EQ(got, shown(x, y, 1)) << "kitty at " << x << ", " << y;
+                }
+            }
+            continue;
+        }
+        // One band of 8 rows a cell row: the bands' pictures one above the other.
+        for (std::size_t band = 0, at = out.find("\x1bP"); at != std::string::npos;
+             ++band, at = out.find("\x1bP", at + 1)) {
+            const SixelPicture picture =
+                decode_sixel(out.substr(at, out.find("\x1b\\", at) + 2 - at));
+            ASSERT_EQ(picture.width, width);
+            for (int y = 0; y < picture.height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const int screen_y = static_cast<int>(band) * 8 + y;
+                    ASSERT_EQ(picture.pixels[static_cast<std::size_t>(y) * width + x],
+                              percent_of(shown(x, screen_y, 1)))
+                        << "sixel at " << x << ", " << screen_y;
+                }
+            }
+        }
     }
 }
 
