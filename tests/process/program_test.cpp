@@ -203,6 +203,12 @@ TEST(Program, ABadSettingIsNamedAndFailsWithTheGeneralGraphicsError) {
 #ifdef CA32K_WITH_TERMINAL
         {{{"CA32K_DEVICE", "terminal"}, {"CA32K_COLORS", "16"}, {"TERM", "xterm"}},
          "ca32k: CA32K_COLORS=16 is not one of truecolor, 256\n"},
+        {{{"CA32K_DEVICE", "terminal"}, {"CA32K_BRIGHTNESS", "5"}, {"TERM", "xterm"}},
+         "ca32k: CA32K_BRIGHTNESS=5 is not one of exact or a number from 1 to 4\n"},
+#endif
+#ifdef CA32K_WITH_SDL
+        {{{"CA32K_DEVICE", "sdl"}, {"SDL_VIDEODRIVER", "offscreen"}, {"CA32K_BRIGHTNESS", "0.5"}},
+         "ca32k: CA32K_BRIGHTNESS=0.5 is not one of exact or a number from 1 to 4\n"},
 #endif
     };
     for (const Case& c : cases) {

@@ -116,4 +116,33 @@ TEST(Checksum, WithoutEveryIsOneLineForTheFinalScreen) {
               "final 9 " + sha256_hex(std::vector<unsigned char>(raw.begin(), raw.end())) + "\n");
 }
 
+// The brightness is the display's alone: with it set, the PNG, the raw screen, the frames and
+// the checksums are the bytes they are without it.
+TEST(Outputs, AreTheSameWhateverTheDisplaysBrightness) {
+    TempDir dir;
+    std::string out[2];
+    for (const int run : {0, 1}) {
+        const std::string name = "run" + std::to_string(run);
+        std::map<std::string, std::string> environment;
+        if (run == 1) {
+            environment["CA32K_BRIGHTNESS"] = "4";
+        }
+        const Finished finished =
+            run_render({"--mode", "2", "--seed", "5", "--generations", "6", "--every", "3",
+                        "--checksum", "--png", dir.file(name + ".png"), "--raw",
+                        dir.file(name + ".raw"), "--frames", dir.file(name), "--quiet"},
+                       dir.path(), environment);
+        ASSERT_EQ(finished.exit_code, 0) << finished.err;
+        out[run] = finished.out;
+    }
+    EXPECT_EQ(out[1], out[0]);
+    EXPECT_NE(out[0].find("final 6 "), std::string::npos) << out[0];
+    for (const char* file :
+         {".png", ".raw", "/frame-000000.png", "/frame-000001.png", "/frame-000002.png"}) {
+        const std::string bright = read_file(dir.file(std::string("run1") + file));
+        EXPECT_FALSE(bright.empty()) << file;
+        EXPECT_TRUE(bright == read_file(dir.file(std::string("run0") + file))) << file;
+    }
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 // The window shows every pixel of the screen at exactly its widened 8-bit colour, whichever way
 // it draws (its own surface where OpenGL is drawn by the CPU and in a screen saver's window, or
 // each of SDL's renderers): the window read back and compared, pixel by pixel, with
-// ca32k-render's PNG of the same generation.
+// ca32k-render's PNG of the same generation. At a brightness (CA32K_BRIGHTNESS) it shows each
+// channel at the brightness's level instead, while F12 still saves the exact screen.
+#include "platform/kit/brightness.h"
 #include "png_picture.h"
 #include "window_session.h"
 
@@ -15,12 +17,22 @@ namespace {
 const std::map<std::string, std::string> kSlowPace = {{"CA32K_RATE", "0.1"}};
 constexpr int kGenerations = 4; // rendered, from 0: more than the test can see at that pace
 
-std::set<int> exact_levels() {
-    std::set<int> levels;
-    for (int v = 0; v < 32; ++v) {
-        levels.insert((v << 3) | (v >> 2));
+// The 8-bit values a channel is shown at, by its level (the widened value's top five bits).
+ChannelLevels shown_levels(const char* brightness) {
+    return brightness != nullptr ? brightness_levels(*parse_brightness(brightness))
+                                 : ca32k::exact_levels();
+}
+
+std::set<int> level_values(const ChannelLevels& levels) {
+    return {levels.begin(), levels.end()};
+}
+
+// The picture of the exact colours as the window shows it at `levels`.
+Picture at_levels(Picture picture, const ChannelLevels& levels) {
+    for (Rgb& pixel : picture.pixels) {
+        pixel = {levels[pixel.r >> 3], levels[pixel.g >> 3], levels[pixel.b >> 3]};
     }
-    return levels;
+    return picture;
 }
 
 std::set<int> channel_values(const Picture& picture) {
@@ -57,8 +69,9 @@ std::string difference(const Picture& shown, const Picture& screen, int x0, int 
 
 struct DrawingWay {
     const char* name;
-    const char* render_driver; // SDL_RENDER_DRIVER, or none
-    bool screen_saver;         // in XSCREENSAVER_WINDOW, else the program's own window
+    const char* render_driver;        // SDL_RENDER_DRIVER, or none
+    bool screen_saver;                // in XSCREENSAVER_WINDOW, else the program's own window
+    const char* brightness = nullptr; // CA32K_BRIGHTNESS, or none
 };
 
 void PrintTo(const DrawingWay& way, std::ostream* out) {
@@ -88,6 +101,10 @@ TEST_P(WindowColours, EveryPixelIsTheColourOfTheRendersPicture) {
     if (way.render_driver != nullptr) {
         env["SDL_RENDER_DRIVER"] = way.render_driver;
     }
+    if (way.brightness != nullptr) {
+        env["CA32K_BRIGHTNESS"] = way.brightness;
+    }
+    const ChannelLevels levels = shown_levels(way.brightness);
     WindowId window = kNoWindow;
     int x0 = 0;
     int y0 = 0;
@@ -132,13 +149,15 @@ TEST_P(WindowColours, EveryPixelIsTheColourOfTheRendersPicture) {
                       "--quiet"};
     render.directory = work_;
     ASSERT_EQ(run_process(render, kLimit).exit_code, 0);
-    std::vector<Picture> screens;
+    std::vector<Picture> screens;       // exact
+    std::vector<Picture> shown_screens; // at the levels
     for (int generation = 0; generation < kGenerations; ++generation) {
         char name[64];
         std::snprintf(name, sizeof name, "/frames/frame-%06d.png", generation);
         const std::optional<Picture> screen = read_png_picture(work_ + name);
         ASSERT_TRUE(screen) << name;
         screens.push_back(*screen);
+        shown_screens.push_back(at_levels(*screen, levels));
     }
 
     // A picture of the window between two reads of its title that name the same generation (a
@@ -158,7 +177,7 @@ TEST_P(WindowColours, EveryPixelIsTheColourOfTheRendersPicture) {
             }
             for (int g = way.screen_saver ? 1 : titled; g <= (way.screen_saver ? 3 : titled); ++g) {
                 last_difference =
-                    difference(*shown, screens[static_cast<std::size_t>(g)], x0, y0, scale);
+                    difference(*shown, shown_screens[static_cast<std::size_t>(g)], x0, y0, scale);
                 if (last_difference.empty()) {
                     generation = g;
                     return true;
@@ -168,14 +187,15 @@ TEST_P(WindowColours, EveryPixelIsTheColourOfTheRendersPicture) {
         },
         kLimit);
     ASSERT_GE(generation, 1) << last_difference;
-    const std::set<int> levels = exact_levels();
+    const std::set<int> values = level_values(levels);
     for (const int value : channel_values(*shown)) {
-        EXPECT_EQ(levels.count(value), 1U) << value << " is none of the 32 widened levels";
+        EXPECT_EQ(values.count(value), 1U) << value << " is none of the 32 levels shown";
     }
     EXPECT_GT(channel_values(*shown).size(), 8U) << "a picture of few colours proves little";
 
     if (!way.screen_saver) {
-        // The scale is the window's alone: F12 saves the screen at the mode's size.
+        // The scale and the brightness are the window's alone: F12 saves the exact screen at the
+        // mode's size.
         wait_for_key_focus(window);
         type("F12");
         ASSERT_TRUE(wait_until(
@@ -194,7 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DrawingWay{"own_window_opengles2", "opengles2", false},
                       DrawingWay{"own_window_software", "software", false},
                       DrawingWay{"screen_saver_window_as_chosen", nullptr, true},
-                      DrawingWay{"screen_saver_window_opengl", "opengl", true}),
+                      DrawingWay{"screen_saver_window_opengl", "opengl", true},
+                      DrawingWay{"own_window_as_chosen_brightness_3", nullptr, false, "3"},
+                      DrawingWay{"own_window_opengl_brightness_2_5", "opengl", false, "2.5"},
+                      DrawingWay{"screen_saver_window_brightness_4", nullptr, true, "4"}),
     [](const ::testing::TestParamInfo<DrawingWay>& info) { return info.param.name; });
 
 } // namespace
