@@ -80,9 +80,9 @@ export function launchBrowser() {
   });
 }
 
-// The page with a command line in its URL (?args=...) and a pace (&rate=...); errors on the
-// page fail the caller.
-export async function openPage(browser, url, args, { beforeLoad, rate } = {}) {
+// The page with a command line in its URL (?args=...), a pace (&rate=...) and a brightness
+// (&brightness=...); errors on the page fail the caller.
+export async function openPage(browser, url, args, { beforeLoad, rate, brightness } = {}) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));
@@ -92,6 +92,7 @@ export async function openPage(browser, url, args, { beforeLoad, rate } = {}) {
   const params = new URLSearchParams();
   if (args !== undefined) params.set("args", args);
   if (rate !== undefined) params.set("rate", rate);
+  if (brightness !== undefined) params.set("brightness", brightness);
   const query = params.size === 0 ? "" : "?" + params.toString().replaceAll("+", "%20");
   await page.goto(url + query);
   page.pageErrors = errors;

@@ -336,23 +336,31 @@ describe("the canvas shows the system's own pixels", () => {
   }
 });
 
-// ca32k-render's screen after that many sweeps, as the canvas's RGBA bytes should hold it.
-function renderedScreen(render, sweeps) {
+// The 8-bit value of each of a channel's 32 levels: the widening, and at ?brightness=3.
+const EXACT_LEVELS = Array.from({ length: 32 }, (_, v) => (v << 3) | (v >> 2));
+const LEVELS_AT_3 = [
+  0, 23, 43, 61, 79, 93, 106, 118, 130, 140, 150, 158, 167, 175, 181, 188, 195, 200, 205, 210, 216,
+  220, 224, 228, 233, 236, 240, 243, 246, 249, 252, 255,
+];
+
+// ca32k-render's screen after that many sweeps, as the canvas's RGBA bytes should hold it (each
+// channel at `levels`).
+function renderedScreen(render, sweeps, levels = EXACT_LEVELS) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "ca32k-web-"));
   try {
     const raw = path.join(dir, "screen.raw");
     const result = spawnSync(renderTool, [...render, "--generations", String(sweeps), "--raw", raw]);
     assert.equal(result.status, 0, String(result.stderr));
-    return widen(fs.readFileSync(raw));
+    return widen(fs.readFileSync(raw), levels);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
 
-// 16-bit little-endian colour values as opaque RGBA bytes, each 5-bit channel widened to 8.
-function widen(raw) {
+// 16-bit little-endian colour values as opaque RGBA bytes, each 5-bit channel at its level.
+function widen(raw, levels) {
   const rgba = Buffer.alloc((raw.length / 2) * 4);
-  const channel = (v) => (v << 3) | (v >> 2);
+  const channel = (v) => levels[v];
   for (let i = 0; i < raw.length / 2; ++i) {
     const value = raw.readUInt16LE(i * 2);
     rgba[i * 4] = channel((value >> 10) & 31);
@@ -429,6 +437,34 @@ describe("the pace from ?rate=", () => {
         await waitForConsole(page, failure + "\n" + ended(1));
       },
       { rate: "fast" },
+    ));
+});
+
+describe("the brightness from ?brightness=", () => {
+  test("?brightness=3: the canvas is ca32k-render's screen with each channel at its level", TEST, () =>
+    withPage(
+      "/V1 /R7",
+      async (page) => {
+        await waitForPresented(page, 20);
+        const screen = await readScreen(page);
+        const render = ["--mode", "1", "--seed", "7"];
+        assert.deepEqual(screen.rgba, renderedScreen(render, screen.sweeps, LEVELS_AT_3));
+      },
+      { brightness: "3" },
+    ));
+
+  test("a bad ?brightness= is named and graphics start-up fails", TEST, () =>
+    withPage(
+      "/V1",
+      async (page) => {
+        const failure =
+          "ca32k: CA32K_BRIGHTNESS=9 is not one of exact or a number from 1 to 4\n" +
+          "Graphics error: Graphics error\nPress any key to halt:";
+        await waitForConsole(page, failure);
+        await page.keyboard.press("k");
+        await waitForConsole(page, failure + "\n" + ended(1));
+      },
+      { brightness: "9" },
     ));
 });
 
