@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <new>
+#include <sys/stat.h>
 
 namespace ca32k {
 
@@ -170,11 +171,19 @@ bool RenderOutputs::finish(std::string& error) {
         video_file_.remove(); // ours alone: a file that was at the path stays as it was
         return false;
     }
-    return video_place_.direct() || video_file_.commit(error);
+    struct stat written = {};
+    if (!video_place_.direct() && fstat(video_file_.fd(), &written) == 0 && written.st_size == 0) {
+        video_file_.remove();
+        error = "ffmpeg reported " + options_.video_path + " done but wrote nothing into it";
+        return false;
+    }
+    video_finished_ = true;
+    return true;
 }
 
 bool RenderOutputs::write_final_screen(const FrameView& screen, std::string& error) {
-    if (!options_.raw_path.empty() && !raw_place_.write_whole(raw_screen_bytes(screen), error)) {
+    if (!options_.raw_path.empty() &&
+        !raw_place_.write_pending(raw_screen_bytes(screen), raw_file_, error)) {
         return false;
     }
     if (!options_.png_path.empty()) {
@@ -183,11 +192,20 @@ bool RenderOutputs::write_final_screen(const FrameView& screen, std::string& err
             error = "cannot write " + options_.png_path + ": " + error;
             return false;
         }
-        if (!png_place_.write_whole(bytes, error)) {
+        if (!png_place_.write_pending(bytes, png_file_, error)) {
             return false;
         }
     }
     return true;
+}
+
+bool RenderOutputs::commit_video(std::string& error) {
+    return !video_finished_ || !video_file_.pending() || video_file_.commit(error);
+}
+
+bool RenderOutputs::commit(std::string& error) {
+    return commit_video(error) && (!raw_file_.pending() || raw_file_.commit(error)) &&
+           (!png_file_.pending() || png_file_.commit(error));
 }
 
 } // namespace ca32k

@@ -39,14 +39,23 @@ class RenderOutputs {
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
 
-    // After the run: ends the video (ffmpeg writes it out; what was written stays a valid video)
-    // and puts it in place, and erases the progress bar. A video that ffmpeg failed to write, or
-    // that a run out of memory leaves, is removed (only ever the file this run made). Returns
-    // false with `error` set when it failed.
+    // After the run: ends the video (ffmpeg writes it out; what was written stays a valid
+    // video) and erases the progress bar. Nothing is put in place yet. A video that ffmpeg failed
+    // to write, or reported done but left empty, is an error. Returns false with `error` set when
+    // it failed.
     bool finish(std::string& error);
 
-    // The files of the final screen (--raw, --png), each whole or not at all.
+    // The files of the final screen (--raw, --png), written beside their places; a device or
+    // FIFO is written now.
     bool write_final_screen(const FrameView& screen, std::string& error);
+
+    // Puts the video, and the final screen's files once written, in place: only after the run
+    // has succeeded (or was stopped by a signal: the video so far is then kept, the final screen
+    // is not written). Whatever is not put in place is removed with this object, so that a run
+    // that fails leaves what was at every path as it was.
+    bool commit(std::string& error);
+    // The video alone, after a stop by a signal.
+    bool commit_video(std::string& error);
 
   private:
     int open_video(std::string& error);
@@ -64,9 +73,12 @@ class RenderOutputs {
     VideoEncoder video_;
     bool video_started_ = false;
     bool keep_video_ = true;
+    bool video_finished_ = false; // ffmpeg has written the whole video
     FrameDirectory frames_;
     OutputPlace raw_place_;
     OutputPlace png_place_;
+    TemporaryFile raw_file_; // the final screen's files, before their commit
+    TemporaryFile png_file_;
     std::string failure_;
     ScreenCopy screen_;
     std::vector<unsigned char> rgb_;
