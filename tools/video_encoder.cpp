@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kOutputDescriptor = 3;
 constexpr auto kReapInterval = std::chrono::milliseconds(10);
+constexpr long kMessagesShown = 2000; // bytes of ffmpeg's messages, from their end
 
 // GIF's palette pass: a palette of the frame's own colours for each frame, so nothing needs to
 // be held back until the end, and no dithering, so each cell stays one colour.
@@ -143,6 +145,24 @@ std::vector<std::string> ffmpeg_arguments(const VideoSettings& settings) {
 
 VideoEncoder::~VideoEncoder() {
     abandon();
+    if (messages_ >= 0) {
+        close(messages_);
+    }
+}
+
+std::string VideoEncoder::messages() const {
+    const off_t size = messages_ >= 0 ? lseek(messages_, 0, SEEK_END) : 0;
+    if (size <= 0) {
+        return {};
+    }
+    const off_t from = size > kMessagesShown ? size - kMessagesShown : 0;
+    std::string text(static_cast<std::size_t>(size - from), '\0');
+    const ssize_t got = pread(messages_, text.data(), text.size(), from);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
 }
 
 bool VideoEncoder::start(const std::string& ffmpeg, const VideoSettings& settings,
@@ -156,6 +176,12 @@ bool VideoEncoder::start(const std::string& ffmpeg, const VideoSettings& setting
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
+    if (messages_ < 0) {
+        messages_ = memfd_create("ffmpeg-messages", MFD_CLOEXEC);
+    }
+    if (messages_ >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, messages_, STDERR_FILENO);
+    }
     if (settings.output_fd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, settings.output_fd, kOutputDescriptor);
     }
@@ -281,6 +307,14 @@ bool VideoEncoder::finish(std::string& error) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         error = "ffmpeg failed to write " + path_ + " (" + exit_description(status) + ")";
+        if (const std::string said = messages(); !said.empty() && interrupt_signal() == 0) {
+            error += "; ffmpeg said:";
+            for (std::size_t start = 0; start < said.size();) {
+                const std::size_t end = std::min(said.find('\n', start), said.size());
+                error += "\n  " + said.substr(start, end - start);
+                start = end + 1;
+            }
+        }
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 // Videos of a run: an ffmpeg process, started from an argument vector (never through a shell),
 // reads raw RGB frames from a pipe and encodes them in the format the output's extension names.
+// Its own messages are kept aside and shown only with a failure of its own: a frame cut short by
+// Ctrl+C is no error to show.
 // Neither a stalled ffmpeg nor an output that blocks it (a FIFO nobody reads) can hold the
 // program after Ctrl+C or SIGTERM: writes stop, ffmpeg has kFinishGrace to write out what it
 // has, and is then ended.
@@ -70,9 +72,11 @@ class VideoEncoder {
     void end_child(int signal_number) const;
     bool reap(int& status, bool wait);
     bool reap_within(int& status, std::chrono::steady_clock::duration limit);
+    std::string messages() const; // what ffmpeg wrote to its standard error, its last lines
 
     pid_t child_ = -1;
     int input_ = -1;
+    int messages_ = -1; // ffmpeg's standard error, a file in memory
     std::string path_;
 };
 

@@ -37,8 +37,8 @@ TEST_P(Interrupt, LeavesAValidVideoAndWholeFrames) {
     const int signal_number = GetParam();
     TempDir dir;
     const std::string frames = dir.file("frames");
-    Process render({"--generations", "100000000", "--video", "run.mp4", "--frames", frames, "--png",
-                    "final.png"},
+    Process render({"--quiet", "--generations", "100000000", "--video", "run.mp4", "--frames",
+                    frames, "--png", "final.png"},
                    dir.path());
     ASSERT_TRUE(
         wait_until([&] { return count_frames(frames).frames >= 3; }, std::chrono::seconds(30)))
@@ -47,6 +47,9 @@ TEST_P(Interrupt, LeavesAValidVideoAndWholeFrames) {
     const Finished finished = render.wait();
     EXPECT_EQ(finished.exit_code, 128 + signal_number) << finished.err;
     EXPECT_NE(finished.err.find("stopped at generation"), std::string::npos) << finished.err;
+    EXPECT_EQ(lines_of(finished.err).size(), 1u)
+        << "ffmpeg's own lines about the frame cut short:\n"
+        << finished.err;
 
     const Counts counts = count_frames(frames);
     EXPECT_EQ(counts.partial, 0) << "a half-written frame was left";

@@ -265,6 +265,8 @@ TEST_P(FailedVideo, LeavesWhatWasAtThePath) {
         run_render({"--generations", "50", "--video", "run.mp4"}, dir.path(), {{"PATH", bin}});
     EXPECT_EQ(finished.exit_code, 1) << finished.err;
     EXPECT_NE(finished.err.find("exit status 3"), std::string::npos) << finished.err;
+    EXPECT_NE(finished.err.find("ffmpeg said:\n  cannot encode\n"), std::string::npos)
+        << "ffmpeg's reason, shown with its failure: " << finished.err;
     EXPECT_EQ(names_in(dir.path()), before);
     c.check(dir.path());
 }
