@@ -96,7 +96,7 @@ void add_render_options(CLI::App& app, RenderOptions& options) {
     app.add_option("--window", options.window,
                    "window factor, as /W gives it (0 or more, default 0; 1 and above act as 0.9)")
         ->type_name("F");
-    app.add_flag("--gray", options.grey, "start in grey, as /G does");
+    app.add_flag("--gray,--grey", options.grey, "start in grey, as /G does");
     app.add_option("--generations", options.generations,
                    "stop once N sweeps have completed (0: the first seeded pattern); default 100, "
                    "with --view no limit")
@@ -130,6 +130,14 @@ void add_render_options(CLI::App& app, RenderOptions& options) {
         ->check(CLI::Range(1, kLargestScale).description(""));
     app.add_flag("--lossless", options.lossless,
                  "encode the video with every pixel exact (.mp4 or .webm)");
+    app.add_option("--quality", options.quality,
+                   "the video's quality: low, medium (default: small enough to share, every cell "
+                   "still shown) or high (.mp4 or .webm)")
+        ->type_name("Q")
+        ->check(CLI::IsMember({"low", "medium", "high"}).description(""));
+    app.add_flag("--crop", options.crop,
+                 "video, frames and PNG of the painted part alone: the window and its mirror "
+                 "images (the rest stays dark)");
     app.add_option("--frames", options.frames_dir,
                    "write numbered PNGs frame-000000.png, ... into DIR, created if missing")
         ->type_name("DIR");
@@ -205,6 +213,18 @@ std::string check_render_options(const CLI::App& app, RenderOptions& options) {
     }
     if (options.lossless && video_format_for(options.video_path) == VideoFormat::kGif) {
         return "--lossless: a GIF holds at most 256 colours a frame; use .mp4 or .webm";
+    }
+    if (given(app, "--quality") && !video) {
+        return "--quality needs --video";
+    }
+    if (given(app, "--quality") && options.lossless) {
+        return "--quality: --lossless keeps every pixel exact already";
+    }
+    if (given(app, "--quality") && video_format_for(options.video_path) == VideoFormat::kGif) {
+        return "--quality: a GIF has no quality setting; use .mp4 or .webm";
+    }
+    if (options.crop && !video && !frames && options.png_path.empty()) {
+        return "--crop needs --video, --frames or --png";
     }
     if (options.every_given && !video && !frames && !options.checksum) {
         return "--every needs --video, --frames or --checksum";

@@ -31,6 +31,8 @@ struct RenderOptions {
     bool every_given = false;
     int scale = 1;
     bool lossless = false;
+    std::string quality = "medium";
+    bool crop = false;
     std::string frames_dir;
     bool force = false;
     // Watching and measuring

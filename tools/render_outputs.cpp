@@ -1,5 +1,6 @@
 #include "tools/render_outputs.h"
 
+#include "control/run_loop.h"
 #include "platform/kit/screen_files.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/keyboard.h"
@@ -34,6 +35,11 @@ int video_scale(const RenderOptions& options) {
     const auto format = video_format_for(options.video_path);
     const bool halved_colour = format && *format != VideoFormat::kGif && !options.lossless;
     return halved_colour && options.scale % 2 != 0 ? options.scale + 1 : options.scale;
+}
+
+double estimated_gif_bytes(std::uint64_t frames, std::int64_t cells, int scale, bool grey) {
+    const double bytes_a_cell = (1.0 + 1.5 * (scale - 1)) * (grey ? 0.45 : 1.0);
+    return static_cast<double>(frames) * static_cast<double>(cells) * bytes_a_cell;
 }
 
 RenderOutputs::RenderOutputs(const RenderOptions& options)
@@ -83,16 +89,43 @@ int RenderOutputs::open(std::string& error) {
     return 0;
 }
 
+FrameView RenderOutputs::shown(const FrameView& screen) const {
+    return options_.crop && painted_ ? crop_view(screen, *painted_) : screen;
+}
+
+// Only when the run's length is known: not for --view without --generations.
+void RenderOutputs::tell_of_a_large_gif(const FrameView& picture) const {
+    if (options_.quiet || !painted_ || (options_.view && !options_.generations_given)) {
+        return;
+    }
+    const std::uint64_t frames = options_.generations / options_.every + 1;
+    const double bytes = estimated_gif_bytes(
+        frames, std::int64_t{painted_->width} * painted_->height, options_.scale, options_.grey);
+    if (bytes > kLargeGifBytes) {
+        std::fprintf(stderr,
+                     "ca32k-render: %s will be about %.0f MB (%llu frames of %dx%d); an .mp4 or "
+                     ".webm of it is far smaller\n",
+                     options_.video_path.c_str(), bytes / 1e6,
+                     static_cast<unsigned long long>(frames), picture.width * options_.scale,
+                     picture.height * options_.scale);
+    }
+}
+
 // ffmpeg starts with the first frame, when the screen's size is known.
 bool RenderOutputs::start_video(std::string& error) {
+    const FrameView picture = shown(screen_.view());
     VideoSettings settings;
     settings.path = options_.video_path;
     settings.output_fd = video_file_.fd();
     settings.format = *video_format_for(options_.video_path);
-    settings.width = screen_.width * video_scale_;
-    settings.height = screen_.height * video_scale_;
+    settings.width = picture.width * video_scale_;
+    settings.height = picture.height * video_scale_;
     settings.fps = options_.fps;
     settings.lossless = options_.lossless;
+    settings.quality = video_quality_for(options_.quality);
+    if (settings.format == VideoFormat::kGif) {
+        tell_of_a_large_gif(picture);
+    }
     if (!video_.start(ffmpeg_, settings, error)) {
         return false;
     }
@@ -118,13 +151,14 @@ bool RenderOutputs::write_frames(std::uint64_t generation) {
         return fail(error);
     }
     if (video) {
-        screen_to_rgb(screen_.view(), video_scale_, rgb_);
+        screen_to_rgb(shown(screen_.view()), video_scale_, rgb_);
         if (!video_.write_frame(rgb_, error)) {
             return fail(error);
         }
     }
     if (frames) {
-        if (!frames_.write(generation / options_.every, screen_.view(), options_.scale, error)) {
+        if (!frames_.write(generation / options_.every, shown(screen_.view()), options_.scale,
+                           error)) {
             return fail(error);
         }
     }
@@ -138,6 +172,10 @@ void RenderOutputs::at_generation(std::uint64_t generation) {
     if (interrupt_signal() != 0) {
         request_stop();
         return;
+    }
+    if (!painted_) {
+        const FrameView screen = screen_frame();
+        painted_ = painted_area(compute_window(), screen.width, screen.height);
     }
     progress_.update(generation);
     if (generation % options_.every != 0) {
@@ -188,7 +226,7 @@ bool RenderOutputs::write_final_screen(const FrameView& screen, std::string& err
     }
     if (!options_.png_path.empty()) {
         std::vector<unsigned char> bytes;
-        if (!encode_png_at_scale(screen, options_.scale, bytes, error)) {
+        if (!encode_png_at_scale(shown(screen), options_.scale, bytes, error)) {
             error = "cannot write " + options_.png_path + ": " + error;
             return false;
         }

@@ -7,12 +7,14 @@
 #include "platform/pc/frame_view.h"
 #include "tools/frame_writer.h"
 #include "tools/output_file.h"
+#include "tools/painted_area.h"
 #include "tools/progress_bar.h"
 #include "tools/render_options.h"
 #include "tools/scaled_screen.h"
 #include "tools/video_encoder.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,14 @@ namespace ca32k {
 // The enlargement the video is made at: --scale, raised to the next even one for H.264 and VP9
 // in yuv420p, whose colour planes are halved (see video_encoder.h).
 int video_scale(const RenderOptions& options);
+
+// A GIF is named in one line before its encoding starts when it would be larger than this.
+constexpr double kLargeGifBytes = 20e6;
+
+// About how large a GIF of `frames` frames is whose painted area is `cells` cells, enlarged
+// `scale` times, in grey or colour (measured: about a byte a pixel unenlarged, less when each
+// cell is a square of pixels, under half of it in grey).
+double estimated_gif_bytes(std::uint64_t frames, std::int64_t cells, int scale, bool grey);
 
 class RenderOutputs {
   public:
@@ -61,6 +71,8 @@ class RenderOutputs {
     int open_video(std::string& error);
     bool start_video(std::string& error);
     bool write_frames(std::uint64_t generation);
+    FrameView shown(const FrameView& screen) const; // what the pictures show of it (--crop)
+    void tell_of_a_large_gif(const FrameView& picture) const;
     bool fail(const std::string& error);
 
     const RenderOptions& options_;
@@ -80,6 +92,7 @@ class RenderOutputs {
     TemporaryFile raw_file_; // the final screen's files, before their commit
     TemporaryFile png_file_;
     std::string failure_;
+    std::optional<PaintedArea> painted_; // taken at generation 0, for --crop and the estimate
     ScreenCopy screen_;
     std::vector<unsigned char> rgb_;
 };

@@ -60,6 +60,14 @@ std::vector<std::string> vp9_memory_bound(const VideoSettings& settings) {
     return {"-lag-in-frames", "0"};
 }
 
+std::string x264_crf(VideoQuality quality) {
+    return quality == VideoQuality::kHigh ? "18" : quality == VideoQuality::kLow ? "26" : "23";
+}
+
+std::string vp9_crf(VideoQuality quality) {
+    return quality == VideoQuality::kHigh ? "30" : quality == VideoQuality::kLow ? "42" : "36";
+}
+
 // Players play 4:2:0 H.264 and VP9; the caller sees to an even enlargement, so that each 2x2
 // block of the halved colour planes lies within one cell.
 std::vector<std::string> encoder_arguments(const VideoSettings& settings) {
@@ -70,8 +78,9 @@ std::vector<std::string> encoder_arguments(const VideoSettings& settings) {
         arguments =
             settings.lossless
                 ? std::vector<std::string>{"-c:v", "libx264rgb", "-qp", "0", "-pix_fmt", "rgb24"}
-                : std::vector<std::string>{"-c:v", "libx264", "-preset",  "medium",
-                                           "-crf", "18",      "-pix_fmt", "yuv420p"};
+                : std::vector<std::string>{"-c:v",     "libx264", "-preset",
+                                           "medium",   "-crf",    x264_crf(settings.quality),
+                                           "-pix_fmt", "yuv420p"};
         bound = x264_memory_bound(settings);
         arguments.insert(arguments.end(), bound.begin(), bound.end());
         arguments.insert(arguments.end(), {"-movflags", "+faststart", "-f", "mp4"});
@@ -80,8 +89,9 @@ std::vector<std::string> encoder_arguments(const VideoSettings& settings) {
         arguments = settings.lossless
                         ? std::vector<std::string>{"-c:v", "libvpx-vp9", "-lossless",
                                                    "1",    "-pix_fmt",   "gbrp"}
-                        : std::vector<std::string>{"-c:v", "libvpx-vp9", "-crf",     "30",
-                                                   "-b:v", "0",          "-pix_fmt", "yuv420p"};
+                        : std::vector<std::string>{
+                              "-c:v", "libvpx-vp9", "-crf",     vp9_crf(settings.quality),
+                              "-b:v", "0",          "-pix_fmt", "yuv420p"};
         bound = vp9_memory_bound(settings);
         arguments.insert(arguments.end(), bound.begin(), bound.end());
         arguments.insert(arguments.end(), {"-row-mt", "1", "-cpu-used", "4", "-f", "webm"});
@@ -115,6 +125,12 @@ std::optional<VideoFormat> video_format_for(const std::string& path) {
         return VideoFormat::kGif;
     }
     return std::nullopt;
+}
+
+VideoQuality video_quality_for(const std::string& name) {
+    return name == "high"  ? VideoQuality::kHigh
+           : name == "low" ? VideoQuality::kLow
+                           : VideoQuality::kMedium;
 }
 
 std::vector<std::string> ffmpeg_arguments(const VideoSettings& settings) {
