@@ -1,9 +1,11 @@
 // ca32k-render: runs the system headless, or live in a window, and writes what it showed: the
 // final screen, a video, a frame sequence, checksums and speed figures.
 #include "platform/select/device_select.h"
+#include "tools/batch_run.h"
 #include "tools/headless_run.h"
 #include "tools/interrupt.h"
 #include "tools/key_script.h"
+#include "tools/program_path.h"
 #include "tools/render_options.h"
 #include "tools/render_outputs.h"
 #include "tools/screen_checksum.h"
@@ -142,6 +144,12 @@ int render(int argc, char** argv) {
     }
 
     ca32k::catch_interrupts();
+    if (options.batch) {
+        if (!options.video_path.empty() && ca32k::find_program("ffmpeg").empty()) {
+            return fail(kUsageExitCode, ca32k::kNoFfmpeg);
+        }
+        return ca32k::run_batch(options);
+    }
     ca32k::RenderOutputs outputs(options);
     if (const int code = outputs.open(error); code != 0) {
         return fail(code, error);

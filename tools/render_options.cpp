@@ -1,6 +1,8 @@
 #include "tools/render_options.h"
 
 #include "platform/pc/pace.h"
+#include "tools/interrupt.h"
+#include "tools/seed_list.h"
 #include "tools/video_encoder.h"
 
 #include <algorithm>
@@ -89,10 +91,10 @@ void add_render_options(CLI::App& app, RenderOptions& options) {
                    "video mode as in the menu: 1 320x200, 2 640x480, 3 800x600 (default 1)")
         ->type_name("N")
         ->check(CLI::Range(1, 3).description(""));
-    app.add_option("--seed", options.seed,
-                   "random seed, as /R gives it (-32768 to 65535, default 1)")
-        ->type_name("N")
-        ->check(CLI::Range(-32768L, 65535L).description(""));
+    app.add_option("--seed", options.seed_text,
+                   "random seed, as /R gives it (-32768 to 65535, default 1); a range A-B or a "
+                   "list A,B,... renders each seed, one process a seed (--jobs)")
+        ->type_name("N");
     app.add_option("--window", options.window,
                    "window factor, as /W gives it (0 or more, default 0; 1 and above act as 0.9)")
         ->type_name("F");
@@ -152,6 +154,12 @@ void add_render_options(CLI::App& app, RenderOptions& options) {
         "--bench", options.bench,
         "print generations a second and ns per cell of the sweeps of the run, and generations a "
         "second with the display and pace included");
+    app.add_option("--jobs", options.jobs,
+                   "seeds of a batch rendered at once, one process each (1 to 1024, default: the "
+                   "cores)")
+        ->type_name("N")
+        ->check(CLI::Range(1, kMostForwarded).description(""));
+    app.add_option("--progress-fd", options.progress_fd)->group("")->check(CLI::NonNegativeNumber);
     app.add_flag("--quiet", options.quiet, "no progress bar on standard error");
     app.footer(kRenderFooter);
 }
@@ -181,9 +189,41 @@ bool any_output(const RenderOptions& options) {
            options.bench;
 }
 
+// A batch writes a file (or frame directory) a seed: each name has its %d.
+std::string check_batch(const CLI::App& app, const RenderOptions& options) {
+    if (!options.batch) {
+        return given(app, "--jobs") ? "--jobs needs several seeds: --seed A-B or A,B,..." : "";
+    }
+    if (options.view) {
+        return "--view shows one run: give --seed one seed";
+    }
+    const std::pair<const char*, const std::string*> named[] = {{"--raw", &options.raw_path},
+                                                                {"--png", &options.png_path},
+                                                                {"--video", &options.video_path},
+                                                                {"--frames", &options.frames_dir}};
+    for (const auto& [option, path] : named) {
+        if (!path->empty() && !is_seed_pattern(*path)) {
+            return std::string(option) + ": '" + *path +
+                   "' needs exactly one %d (and no other %), which each seed's number replaces";
+        }
+    }
+    return {};
+}
+
 std::string check_render_options(const CLI::App& app, RenderOptions& options) {
     options.generations_given = given(app, "--generations");
     options.every_given = given(app, "--every");
+    options.fps_given = given(app, "--fps");
+    options.scale_given = given(app, "--scale");
+    options.quality_given = given(app, "--quality");
+    SeedList seeds;
+    std::string error;
+    if (!parse_seed_list(options.seed_text, seeds, error)) {
+        return "--seed: " + error;
+    }
+    options.seeds = seeds.seeds;
+    options.batch = seeds.batch;
+    options.seed = seeds.seeds.front();
     if (!valid_window_text(options.window)) {
         return "--window: '" + options.window + "' is not a finite number of 0 or more";
     }
@@ -244,7 +284,7 @@ std::string check_render_options(const CLI::App& app, RenderOptions& options) {
     if (options.bench && options.generations_given && options.generations == 0) {
         return "--bench needs at least one generation";
     }
-    return {};
+    return check_batch(app, options);
 }
 
 } // namespace ca32k

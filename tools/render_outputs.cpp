@@ -44,8 +44,8 @@ double estimated_gif_bytes(std::uint64_t frames, std::int64_t cells, int scale, 
 
 RenderOutputs::RenderOutputs(const RenderOptions& options)
     : options_(options), per_frame_checksums_(options.checksum && options.every_given),
-      video_scale_(video_scale(options)), progress_(options.generations, progress_wanted(options)) {
-}
+      video_scale_(video_scale(options)), progress_(options.generations, progress_wanted(options)),
+      report_(options.progress_fd) {}
 
 RenderOutputs::~RenderOutputs() {
     video_.abandon();
@@ -54,7 +54,7 @@ RenderOutputs::~RenderOutputs() {
 int RenderOutputs::open_video(std::string& error) {
     ffmpeg_ = find_program("ffmpeg");
     if (ffmpeg_.empty()) {
-        error = "--video needs ffmpeg, which is not on PATH (Debian package ffmpeg)";
+        error = kNoFfmpeg;
         return kUsageExitCode;
     }
     if (!video_place_.find(options_.video_path, error) ||
@@ -178,6 +178,7 @@ void RenderOutputs::at_generation(std::uint64_t generation) {
         painted_ = painted_area(compute_window(), screen.width, screen.height);
     }
     progress_.update(generation);
+    report_.update(generation);
     if (generation % options_.every != 0) {
         return;
     }

@@ -24,6 +24,9 @@ namespace ca32k {
 // in yuv420p, whose colour planes are halved (see video_encoder.h).
 int video_scale(const RenderOptions& options);
 
+constexpr const char* kNoFfmpeg =
+    "--video needs ffmpeg, which is not on PATH (Debian package ffmpeg)";
+
 // A GIF is named in one line before its encoding starts when it would be larger than this.
 constexpr double kLargeGifBytes = 20e6;
 
@@ -79,6 +82,7 @@ class RenderOutputs {
     bool per_frame_checksums_;
     int video_scale_; // video_scale(options_), the same for every frame
     ProgressBar progress_;
+    ProgressReport report_; // to a batch's parent
     std::string ffmpeg_;
     OutputPlace video_place_;
     TemporaryFile video_file_; // what ffmpeg writes, renamed into place when it has finished
