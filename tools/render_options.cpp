@@ -70,12 +70,13 @@ constexpr const char* kRenderFooter =
     "With --view: Esc ends the run, G or g switches between colour and grey and starts a new\n"
     "pattern, any other key starts a new pattern, Pause holds the run and '.' then steps one\n"
     "generation; F11 switches between full screen and a window, F12 saves a screenshot.\n"
-    "Ctrl+C stops a render cleanly: the video and frames written so far stay valid.\n"
+    "Ctrl+C (or any signal that would end it) stops a render cleanly: the video and frames\n"
+    "written so far stay valid. A run that fails puts no output in place of an old file.\n"
     "Settings, as for ca32k (ca32k --help): CA32K_SWEEP; with --view CA32K_DEVICE,\n"
     "CA32K_SCALE, CA32K_COLORS and CA32K_GRAPHICS.\n"
     "Exit codes: 0 done, 1 an output could not be written (standard output included, a closed\n"
     "pipe too) or out of memory, 2 a bad option or no ffmpeg, 130 stopped by Ctrl+C (143 by\n"
-    "SIGTERM).";
+    "SIGTERM, 128 + N by signal N). A batch (--seed A-B) ends with its first failed seed's.";
 
 bool given(const CLI::App& app, const char* name) {
     return app.count(name) > 0;

@@ -60,8 +60,12 @@ bool parse_seed_list(const std::string& text, SeedList& list, std::string& error
         }
         for (const long seed : {first, last}) {
             if (!in_range(seed)) {
-                error = "'" + text + "': " + std::to_string(seed) + " is not a seed from " +
-                        std::to_string(kLowestSeed) + " to " + std::to_string(kHighestSeed);
+                const std::string range =
+                    std::to_string(kLowestSeed) + " to " + std::to_string(kHighestSeed);
+                error =
+                    list.batch || at < text.size()
+                        ? "'" + text + "': " + std::to_string(seed) + " is not a seed from " + range
+                        : "'" + text + "' is not a seed from " + range;
                 return false;
             }
         }
