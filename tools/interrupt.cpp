@@ -53,10 +53,12 @@ template <typename Each> void for_each_ending_signal(Each each) {
 }
 
 void note_signal(int signal_number, siginfo_t* info, void*) {
-    // The kernel's own SIGALRM is the last resort's alarm; one sent by anyone else is a signal
-    // like the others.
-    if (signal_number == SIGALRM && info != nullptr && info->si_code == SI_KERNEL &&
-        last_resort_armed != 0) {
+    // The kernel's own SIGALRM is the last resort's alarm (raised again by this process when
+    // another handler, the terminal session's, took it first); one sent by anyone else is a
+    // signal like the others.
+    const bool own_alarm = info != nullptr && (info->si_code == SI_KERNEL ||
+                                               (info->si_code <= 0 && info->si_pid == getpid()));
+    if (signal_number == SIGALRM && own_alarm && last_resort_armed != 0) {
         end_at_once(caught_signal != 0 ? caught_signal : SIGTERM); // finishing took too long
     }
     if (caught_signal != 0) {
