@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,6 +144,7 @@ class Batch {
         std::vector<std::string> arguments = child_arguments(options_, child.seed, index == 0);
         arguments.insert(arguments.begin(), "ca32k-render");
         std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
         }
@@ -294,11 +296,13 @@ class Batch {
         end = 0;
         for (std::size_t line_end; (line_end = child.err_text.find('\n', end)) != std::string::npos;
              end = line_end + 1) {
-            std::string line = child.err_text.substr(end, line_end - end);
-            const std::string own = "ca32k-render: ";
-            line = line.starts_with(own) ? own + "seed " + seed + ": " + line.substr(own.size())
-                                         : "ca32k-render: seed " + seed + ": " + line;
-            std::fprintf(stderr, "%s\n", line.c_str());
+            std::string_view line(child.err_text.data() + end, line_end - end);
+            constexpr std::string_view kOwn = "ca32k-render: ";
+            if (line.starts_with(kOwn)) {
+                line.remove_prefix(kOwn.size());
+            }
+            std::fprintf(stderr, "ca32k-render: seed %s: %.*s\n", seed.c_str(),
+                         static_cast<int>(line.size()), line.data());
         }
         child.err_text.erase(0, end);
         if (all && !child.err_text.empty()) {

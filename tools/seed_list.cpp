@@ -62,10 +62,11 @@ bool parse_seed_list(const std::string& text, SeedList& list, std::string& error
             if (!in_range(seed)) {
                 const std::string range =
                     std::to_string(kLowestSeed) + " to " + std::to_string(kHighestSeed);
-                error =
-                    list.batch || at < text.size()
-                        ? "'" + text + "': " + std::to_string(seed) + " is not a seed from " + range
-                        : "'" + text + "' is not a seed from " + range;
+                error = "'" + text + "'";
+                if (list.batch || at < text.size()) {
+                    error.append(": ").append(std::to_string(seed));
+                }
+                error.append(" is not a seed from ").append(range);
                 return false;
             }
         }

@@ -325,10 +325,10 @@ bool VideoEncoder::finish(std::string& error) {
         error = "ffmpeg failed to write " + path_ + " (" + exit_description(status) + ")";
         if (const std::string said = messages(); !said.empty() && interrupt_signal() == 0) {
             error += "; ffmpeg said:";
-            for (std::size_t start = 0; start < said.size();) {
-                const std::size_t end = std::min(said.find('\n', start), said.size());
-                error += "\n  " + said.substr(start, end - start);
-                start = end + 1;
+            for (std::size_t line = 0; line < said.size();) {
+                const std::size_t end = std::min(said.find('\n', line), said.size());
+                error.append("\n  ").append(said, line, end - line);
+                line = end + 1;
             }
         }
         return false;
