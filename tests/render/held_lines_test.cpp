@@ -83,6 +83,9 @@ struct HeldCase {
 class HeldLines : public testing::TestWithParam<HeldCase> {};
 
 TEST_P(HeldLines, ATerminalThatStopsReadingCannotHoldOffASignal) {
+#ifndef CA32K_WITH_TERMINAL
+    GTEST_SKIP() << "built without the terminal device";
+#endif
     const HeldCase& c = GetParam();
     TempDir dir;
     Terminal terminal;
