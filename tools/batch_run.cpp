@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -95,6 +96,9 @@ class Batch {
         while (!all_done()) {
             if (interrupt_signal() != 0 && !forwarded_) {
                 forward(interrupt_signal());
+            }
+            if (!output_error_.empty() && !forwarded_) {
+                forward(SIGTERM); // nobody reads what the seeds still have to say (| head)
             }
             while (may_start() && running() < jobs_) {
                 start(children_[next_to_start_++]);

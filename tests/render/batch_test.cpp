@@ -105,6 +105,19 @@ TEST(Batch, AFailedSeedEndsTheBatch) {
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"p-1.png", "p-2.png", "p-3.png"}));
 }
 
+// Standard output closed by its reader: the seeds in progress are stopped, no other is begun.
+TEST(Batch, AClosedStandardOutputEndsTheBatch) {
+    TempDir dir;
+    Process render(through_shell("set -o pipefail; \"$0\" \"$@\" | head -c1 >/dev/null",
+                                 {"--seed", "1-30", "--jobs", "2", "--generations", "100000000",
+                                  "--every", "1", "--checksum"}),
+                   dir.path(), {}, "/bin/bash");
+    const Finished finished = render.wait(std::chrono::seconds(30));
+    EXPECT_EQ(finished.exit_code, 1) << finished.err;
+    EXPECT_NE(finished.err.find("cannot write standard output: Broken pipe"), std::string::npos)
+        << finished.err;
+}
+
 // At most --jobs children at once; Ctrl+C reaches each of them once (they are in process groups
 // of their own), and each leaves a valid video and no temporary.
 TEST(Batch, CtrlCStopsEveryChildCleanly) {
