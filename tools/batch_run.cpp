@@ -284,6 +284,9 @@ class Batch {
 
     void print_lines(Child& child, bool all) {
         const std::string seed = std::to_string(child.seed);
+        if (child.out_text.find('\n') != std::string::npos) {
+            progress_.hide(); // when standard output is the same terminal
+        }
         std::size_t end = 0;
         for (std::size_t line_end; (line_end = child.out_text.find('\n', end)) != std::string::npos;
              end = line_end + 1) {
