@@ -119,7 +119,7 @@ done
 frame_probe() { # sets probe: a uprobe on TerminalWriter::write_frame, when perf can place one
   local address
   command -v perf >/dev/null || return 0
-  address=$(nm "$ca32k" | awk '/TerminalWriter11write_frame/ { print $1; exit }')
+  address=$(nm "$ca32k" | awk '/TerminalWriter11write_frame/ && !found { print $1; found = 1 }')
   [ -n "$address" ] || return 0
   perf probe -q -x "$ca32k" -a "ca32k_frames_$$=0x$address" 2>/dev/null && probe=ca32k_frames_$$
   return 0
