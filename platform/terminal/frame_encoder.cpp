@@ -173,9 +173,11 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
         start_layout(layout, out);
     }
     const int wide = layout.pixels_wide;
-    const std::size_t start = out.size();
-    out.resize(start + shown_.size() * kLongestCell);
-    CellWriter writer{out.data() + start};
+    // Room for the worst case, made once: a string would fill it with zeros at every frame.
+    if (scratch_.size() < shown_.size() * kLongestCell) {
+        scratch_.resize(shown_.size() * kLongestCell);
+    }
+    CellWriter writer{scratch_.data()};
     Pen pen{foreground_, background_, colours_known_};
     int cursor_row = -1;
     int cursor_column = -1;
@@ -232,7 +234,7 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
     foreground_ = pen.foreground;
     background_ = pen.background;
     colours_known_ = pen.known;
-    out.resize(static_cast<std::size_t>(writer.end - out.data()));
+    out.append(scratch_.data(), writer.end);
 }
 
 } // namespace ca32k

@@ -42,7 +42,8 @@ class FrameEncoder {
     std::uint32_t foreground_ = 0;
     std::uint32_t background_ = 0;
     bool colours_known_ = false;
-    std::vector<std::uint32_t> changed_; // scratch for a row's changed cells
+    std::vector<char> scratch_;          // the frame's bytes, before they go to `out`
+    std::vector<std::uint32_t> changed_; // a row's changed cells
     std::vector<int> changed_columns_;
 };
 
