@@ -96,19 +96,31 @@ BENCHMARK(BM_HalfBlockFrame)
     ->ArgsProduct({{1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
-void image_frames(benchmark::State& state, Graphics graphics, CellSize cell) {
+// With kitty, `file`: the terminal answers that it reads the pixels from a file, and each frame
+// is answered at once; else they go in the stream.
+void image_frames(benchmark::State& state, Graphics graphics, CellSize cell, bool file = false) {
     const std::vector<ScreenCopy>& screens = generations(static_cast<int>(state.range(0)));
     const bool sixel = graphics == Graphics::sixel;
     const ImageLayout layout = fit_image(kColumns, kRows, cell.width, cell.height, screens[0].width,
                                          screens[0].height, sixel ? 1 : 0, sixel);
     ImagePresenter presenter(graphics, 256);
+    const auto now = ImagePresenter::Clock::now();
     std::string out;
-    presenter.present(layout, cell.height, screens.back().view(), out);
+    if (!presenter.present(layout, cell.height, screens.back().view(), now, out)) {
+        presenter.take_answer(file); // the question whether a file will do
+        presenter.present(layout, cell.height, screens.back().view(), now, out);
+        presenter.take_answer(true);
+    }
+    if (presenter.through_file() != file) {
+        state.SkipWithError("the pixels do not go the way asked");
+        return;
+    }
     double bytes = 0;
     std::size_t next = 0;
     for (auto _ : state) {
         out.clear();
-        presenter.present(layout, cell.height, screens[next].view(), out);
+        presenter.present(layout, cell.height, screens[next].view(), now, out);
+        presenter.take_answer(true);
         bytes += static_cast<double>(out.size());
         next = (next + 1) % screens.size();
     }
@@ -116,9 +128,12 @@ void image_frames(benchmark::State& state, Graphics graphics, CellSize cell) {
 }
 
 void BM_KittyFrame(benchmark::State& state) {
-    image_frames(state, Graphics::kitty, kKittyCell);
+    image_frames(state, Graphics::kitty, kKittyCell, state.range(1) != 0);
 }
-BENCHMARK(BM_KittyFrame)->ArgName("mode")->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KittyFrame)
+    ->ArgNames({"mode", "file"})
+    ->ArgsProduct({{1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SixelFrame(benchmark::State& state) {
     image_frames(state, Graphics::sixel, kXtermCell);
