@@ -30,6 +30,8 @@ constexpr std::uint16_t kAnyKey = 0x2D78; // x
 // kitty's cells at its usual 10-point font, xterm's at its default one.
 constexpr CellSize kKittyCell{8, 17};
 constexpr CellSize kXtermCell{6, 13};
+// xterm's as a VT340.
+constexpr int kColourRegisters = 1024;
 
 // The generations of a mode, made once.
 const std::vector<ScreenCopy>& generations(int mode) {
@@ -103,7 +105,7 @@ void image_frames(benchmark::State& state, Graphics graphics, CellSize cell, boo
     const bool sixel = graphics == Graphics::sixel;
     const ImageLayout layout = fit_image(kColumns, kRows, cell.width, cell.height, screens[0].width,
                                          screens[0].height, sixel ? 1 : 0, sixel);
-    ImagePresenter presenter(graphics, 256);
+    ImagePresenter presenter(graphics, kColourRegisters);
     const auto now = ImagePresenter::Clock::now();
     std::string out;
     if (!presenter.present(layout, cell.height, screens.back().view(), now, out)) {
