@@ -27,7 +27,7 @@ std::uint16_t pick(const std::uint16_t* pixels, std::ptrdiff_t stride, SourceSpa
     std::uint64_t r = 0;
     std::uint64_t g = 0;
     std::uint64_t b = 0;
-    bool uniform = true;
+    unsigned differs = 0;
     for (int y = ys.first; y < ys.last; ++y) {
         const std::uint16_t* row = pixels + y * stride;
         for (int x = xs.first; x < xs.last; ++x) {
@@ -35,10 +35,10 @@ std::uint16_t pick(const std::uint16_t* pixels, std::ptrdiff_t stride, SourceSpa
             r += tables.linear[v >> 10];
             g += tables.linear[(v >> 5) & 31];
             b += tables.linear[v & 31];
-            uniform = uniform && v == first;
+            differs |= v ^ first;
         }
     }
-    if (uniform) {
+    if (differs == 0) {
         return first; // a single pixel, or a box of one colour (often all dark)
     }
     const double whole =
@@ -49,22 +49,31 @@ std::uint16_t pick(const std::uint16_t* pixels, std::ptrdiff_t stride, SourceSpa
     // The distance and the colour in one key, so that the search has no branch on the data: a
     // float of 0 or more orders as its bits do, and the complement of the colour puts the larger
     // colour first among equal distances.
-    std::uint64_t best = std::numeric_limits<std::uint64_t>::max();
+    const auto key_of = [&](std::uint16_t v) {
+        const Oklab& c = tables.oklab[v];
+        const float dl = c.l - mean.l;
+        const float da = c.a - mean.a;
+        const float db = c.b - mean.b;
+        const float distance = dl * dl + da * da + db * db;
+        return std::uint64_t{std::bit_cast<std::uint32_t>(distance)} << 16 | (0x7FFFu - v);
+    };
+    // Two minima, of the even and the odd pixels of each row, so that one pixel's comparison
+    // need not wait for the one before.
+    std::uint64_t best[2] = {std::numeric_limits<std::uint64_t>::max(),
+                             std::numeric_limits<std::uint64_t>::max()};
     for (int y = ys.first; y < ys.last; ++y) {
         const std::uint16_t* row = pixels + y * stride;
-        for (int x = xs.first; x < xs.last; ++x) {
-            const std::uint16_t v = row[x] & 0x7FFFu;
-            const Oklab& c = tables.oklab[v];
-            const float dl = c.l - mean.l;
-            const float da = c.a - mean.a;
-            const float db = c.b - mean.b;
-            const float distance = dl * dl + da * da + db * db;
-            const std::uint64_t key =
-                std::uint64_t{std::bit_cast<std::uint32_t>(distance)} << 16 | (0x7FFFu - v);
-            best = std::min(best, key);
+        int x = xs.first;
+        for (; x + 2 <= xs.last; x += 2) {
+            best[0] = std::min(best[0], key_of(row[x] & 0x7FFFu));
+            best[1] = std::min(best[1], key_of(row[x + 1] & 0x7FFFu));
+        }
+        if (x < xs.last) {
+            best[0] = std::min(best[0], key_of(row[x] & 0x7FFFu));
         }
     }
-    return static_cast<std::uint16_t>(0x7FFFu - (best & 0xFFFFu));
+    const std::uint64_t nearest = std::min(best[0], best[1]);
+    return static_cast<std::uint16_t>(0x7FFFu - (nearest & 0xFFFFu));
 }
 
 // Spans i and n - 1 - i are mirror images of each other over `inputs` pixels.
