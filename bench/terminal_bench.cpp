@@ -30,7 +30,7 @@ constexpr std::uint16_t kAnyKey = 0x2D78; // x
 // kitty's cells at its usual 10-point font, xterm's at its default one.
 constexpr CellSize kKittyCell{8, 17};
 constexpr CellSize kXtermCell{6, 13};
-// xterm's as a VT340.
+// xterm's as a VT340 (256 where a terminal does not say).
 constexpr int kColourRegisters = 1024;
 
 // The generations of a mode, made once.
@@ -100,12 +100,13 @@ BENCHMARK(BM_HalfBlockFrame)
 
 // With kitty, `file`: the terminal answers that it reads the pixels from a file, and each frame
 // is answered at once; else they go in the stream.
-void image_frames(benchmark::State& state, Graphics graphics, CellSize cell, bool file = false) {
+void image_frames(benchmark::State& state, Graphics graphics, CellSize cell, bool file = false,
+                  int registers = kColourRegisters) {
     const std::vector<ScreenCopy>& screens = generations(static_cast<int>(state.range(0)));
     const bool sixel = graphics == Graphics::sixel;
     const ImageLayout layout = fit_image(kColumns, kRows, cell.width, cell.height, screens[0].width,
                                          screens[0].height, sixel ? 1 : 0, sixel);
-    ImagePresenter presenter(graphics, kColourRegisters);
+    ImagePresenter presenter(graphics, registers);
     const auto now = ImagePresenter::Clock::now();
     std::string out;
     if (!presenter.present(layout, cell.height, screens.back().view(), now, out)) {
@@ -138,9 +139,12 @@ BENCHMARK(BM_KittyFrame)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_SixelFrame(benchmark::State& state) {
-    image_frames(state, Graphics::sixel, kXtermCell);
+    image_frames(state, Graphics::sixel, kXtermCell, false, static_cast<int>(state.range(1)));
 }
-BENCHMARK(BM_SixelFrame)->ArgName("mode")->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SixelFrame)
+    ->ArgNames({"mode", "registers"})
+    ->ArgsProduct({{1, 2, 3}, {256, kColourRegisters}})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace ca32k::bench
