@@ -295,7 +295,9 @@ void TerminalThread::present() {
         scale_picture(layout_, screen_.view(), pixels_);
         encoder_.encode(layout_, pixels_, picture_.colours, frame_);
     }
-    writer_.write_frame(frame_, epoch_);
+    if (!frame_.empty()) {
+        writer_.write_frame(frame_, epoch_);
+    }
 }
 
 // The answers to the greeting's queries, if they are still on their way, must not end up as
