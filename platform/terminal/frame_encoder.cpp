@@ -88,11 +88,12 @@ struct CellWriter {
     }
 };
 
-// The colours the terminal draws with now, when known.
+// The colours the terminal draws with now, each when known (a space sets only the background).
 struct Pen {
     std::uint32_t foreground = 0;
     std::uint32_t background = 0;
-    bool known = false;
+    bool foreground_known = false;
+    bool background_known = false;
 };
 
 // How to draw a cell: the character and the colours it needs.
@@ -109,16 +110,16 @@ struct CellForm {
 // or a lower half block with them the other way round; for one colour, a space in the background
 // colour or a full block in the foreground one.
 CellForm cheapest_form(std::uint32_t upper, std::uint32_t lower, const Pen& pen) {
-    const bool fg_upper = pen.known && pen.foreground == upper;
-    const bool bg_upper = pen.known && pen.background == upper;
+    const bool fg_upper = pen.foreground_known && pen.foreground == upper;
+    const bool bg_upper = pen.background_known && pen.background == upper;
     if (upper == lower) {
         if (bg_upper || !fg_upper) { // a space is the shorter character
             return {Glyph::space, false, !bg_upper, pen.foreground, upper};
         }
         return {Glyph::full, false, false, upper, pen.background};
     }
-    const bool fg_lower = pen.known && pen.foreground == lower;
-    const bool bg_lower = pen.known && pen.background == lower;
+    const bool fg_lower = pen.foreground_known && pen.foreground == lower;
+    const bool bg_lower = pen.background_known && pen.background == lower;
     const int upper_half_kept = int{fg_upper} + int{bg_lower};
     const int lower_half_kept = int{fg_lower} + int{bg_upper};
     // Where each keeps one colour, both set the same other one: the upper half then.
@@ -139,14 +140,16 @@ void FrameEncoder::forget() {
     columns_ = -1;
     rows_ = -1;
     notice_shown_ = false;
-    colours_known_ = false;
+    foreground_known_ = false;
+    background_known_ = false;
 }
 
 void FrameEncoder::start_layout(const FrameLayout& layout, std::string& out) {
     columns_ = layout.columns;
     rows_ = layout.rows;
     notice_shown_ = false;
-    colours_known_ = false;
+    foreground_known_ = false;
+    background_known_ = false;
     pixels_wide_ = layout.pixels_wide;
     shown_.assign(static_cast<std::size_t>(layout.pixels_wide) * (layout.pixels_high / 2),
                   kUnknown);
@@ -178,7 +181,7 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
         scratch_.resize(shown_.size() * kLongestCell);
     }
     CellWriter writer{scratch_.data()};
-    Pen pen{foreground_, background_, colours_known_};
+    Pen pen{foreground_, background_, foreground_known_, background_known_};
     int cursor_row = -1;
     int cursor_column = -1;
     // The cells that change, as (upper, lower) pairs in terminal colours, a row at a time: each
@@ -224,7 +227,10 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
                     writer.colour(false, f.background, mode);
                 }
                 writer.put('m');
-                pen = {f.foreground, f.background, true};
+                pen.foreground = f.foreground;
+                pen.background = f.background;
+                pen.foreground_known = pen.foreground_known || f.set_foreground;
+                pen.background_known = pen.background_known || f.set_background;
             }
             writer.text(kGlyphText[static_cast<int>(f.glyph)]);
             cursor_row = screen_row;
@@ -233,7 +239,8 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
     }
     foreground_ = pen.foreground;
     background_ = pen.background;
-    colours_known_ = pen.known;
+    foreground_known_ = pen.foreground_known;
+    background_known_ = pen.background_known;
     out.append(scratch_.data(), writer.end);
 }
 

@@ -41,7 +41,8 @@ class FrameEncoder {
     std::vector<std::uint64_t> shown_; // per cell: the colours on the screen, kUnknown if not known
     std::uint32_t foreground_ = 0;
     std::uint32_t background_ = 0;
-    bool colours_known_ = false;
+    bool foreground_known_ = false;
+    bool background_known_ = false;
     std::vector<char> scratch_;          // the frame's bytes, before they go to `out`
     std::vector<std::uint32_t> changed_; // a row's changed cells
     std::vector<int> changed_columns_;

@@ -545,6 +545,30 @@ TEST(FrameEncoder, TakesTheCellFormThatNeedsFewestColourChanges) {
     expect_shows(screen, layout, pixels, ColourMode::truecolor);
 }
 
+// After the screen is cleared, which resets the colours, a space sets only the background: the
+// foreground is still unknown for the next cell, whatever it was before the clear.
+TEST(FrameEncoder, ASpaceAfterAClearLeavesTheForegroundUnknown) {
+    const FrameLayout layout = fit_frame(8, 2, 8, 4);
+    ASSERT_FALSE(layout.too_small);
+    constexpr std::uint32_t x = 0x080800;
+    constexpr std::uint32_t w = 0x102030;
+    std::vector<std::uint32_t> pixels(32);
+    for (int i = 0; i < 32; ++i) {
+        pixels[static_cast<std::size_t>(i)] = (i / 8) % 2 == 0 ? x : w; // every cell x over w
+    }
+    FrameEncoder encoder;
+    std::string out;
+    encoder.encode(layout, pixels, ColourMode::truecolor, out); // leaves x as the foreground
+    encoder.forget();
+    pixels[0] = pixels[8] = 0x100000; // a cell of one colour first, then x over another
+    pixels[9] = 0x000818;
+    out.clear();
+    encoder.encode(layout, pixels, ColourMode::truecolor, out);
+    ModelScreen screen(8, 2);
+    screen.apply(out);
+    expect_shows(screen, layout, pixels, ColourMode::truecolor);
+}
+
 TEST(FrameEncoder, NewLayoutRedrawsAndTooSmallShowsANotice) {
     FrameEncoder encoder;
     std::string out;
