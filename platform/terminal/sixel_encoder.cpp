@@ -39,11 +39,14 @@ struct Workspace {
     std::vector<int> register_of = std::vector<int>(kColours, kNone);
     std::vector<std::uint32_t> colours; // by register
     std::vector<int> keys;              // by register: the key it stands for
+    // A band's sixels, each register's in a list in column order: its first and last, and for
+    // each sixel the next of its register (kNone at the end); the registers in the band, in the
+    // order they first appear.
     std::vector<ColumnBits> items;
-    std::vector<int> register_of_item;
-    std::vector<ColumnBits> sorted;
-    std::vector<std::size_t> starts;
-    std::vector<std::size_t> next;
+    std::vector<int> next;
+    std::vector<int> first_item; // by register, kNone when not in the band
+    std::vector<int> last_item;
+    std::vector<int> in_band;
     std::vector<char> text;
 };
 
@@ -109,8 +112,9 @@ struct TextWriter {
     }
 };
 
-// One colour's sixels along a band, each run of the same sixel (gaps included) as one.
-void write_colour_row(const ColumnBits* items, std::size_t count, TextWriter& out) {
+// One colour's sixels along a band (its list from `item` on), each run of the same sixel, gaps
+// included, as one.
+void write_colour_row(const Workspace& w, int item, TextWriter& out) {
     int column = 0;
     char run_sixel = 0;
     int run = 0;
@@ -125,73 +129,61 @@ void write_colour_row(const ColumnBits* items, std::size_t count, TextWriter& ou
         run_sixel = sixel;
         run = length;
     };
-    for (std::size_t i = 0; i < count; ++i) {
-        if (items[i].column > column) {
-            put(kNoBits, items[i].column - column);
+    for (; item != kNone; item = w.next[static_cast<std::size_t>(item)]) {
+        const ColumnBits& sixel = w.items[static_cast<std::size_t>(item)];
+        if (sixel.column > column) {
+            put(kNoBits, sixel.column - column);
         }
-        put(static_cast<char>(kNoBits + items[i].bits), 1);
-        column = items[i].column + 1;
+        put(static_cast<char>(kNoBits + sixel.bits), 1);
+        column = sixel.column + 1;
     }
     if (run > 0) {
         out.run(run_sixel, run);
     }
 }
 
-// A band of six rows (fewer at the bottom): each column's pixels by register, then each
-// register's sixels along the band.
+// A band of six rows (fewer at the bottom): each register's sixels along it, in one pass over
+// its pixels, then each register's row of them.
 void write_band(const std::uint32_t* pixels, int width, int rows, std::ptrdiff_t stride, int shift,
                 Workspace& w, TextWriter& text) {
-    const std::size_t colours = w.colours.size();
+    w.first_item.resize(w.colours.size(), kNone);
+    w.last_item.resize(w.colours.size(), kNone);
     w.items.clear();
-    w.register_of_item.clear();
+    w.next.clear();
+    w.in_band.clear();
     for (int x = 0; x < width; ++x) {
-        std::array<int, kSixelRows> regs{};
-        std::array<int, kSixelRows> bits{};
-        int found = 0;
         for (int k = 0; k < rows; ++k) {
             const std::uint32_t rgb = pixels[k * stride + x];
-            const int reg = w.register_of[static_cast<std::size_t>(colour_key(rgb, shift))];
-            int i = 0;
-            while (i < found && regs[static_cast<std::size_t>(i)] != reg) {
-                ++i;
+            const auto reg = static_cast<std::size_t>(
+                w.register_of[static_cast<std::size_t>(colour_key(rgb, shift))]);
+            const int last = w.last_item[reg];
+            if (last != kNone && w.items[static_cast<std::size_t>(last)].column == x) {
+                w.items[static_cast<std::size_t>(last)].bits |= 1 << k;
+                continue;
             }
-            if (i == found) {
-                regs[static_cast<std::size_t>(found)] = reg;
-                bits[static_cast<std::size_t>(found)] = 0;
-                ++found;
+            const int item = static_cast<int>(w.items.size());
+            w.items.push_back({x, 1 << k});
+            w.next.push_back(kNone);
+            if (last == kNone) {
+                w.first_item[reg] = item;
+                w.in_band.push_back(static_cast<int>(reg));
+            } else {
+                w.next[static_cast<std::size_t>(last)] = item;
             }
-            bits[static_cast<std::size_t>(i)] |= 1 << k;
+            w.last_item[reg] = item;
         }
-        for (int i = 0; i < found; ++i) {
-            w.items.push_back({x, bits[static_cast<std::size_t>(i)]});
-            w.register_of_item.push_back(regs[static_cast<std::size_t>(i)]);
-        }
-    }
-    // By register, each register's items still in column order.
-    w.starts.assign(colours + 1, 0);
-    for (const int reg : w.register_of_item) {
-        ++w.starts[static_cast<std::size_t>(reg) + 1];
-    }
-    for (std::size_t r = 0; r < colours; ++r) {
-        w.starts[r + 1] += w.starts[r];
-    }
-    w.sorted.resize(w.items.size());
-    w.next.assign(w.starts.begin(), w.starts.end() - 1);
-    for (std::size_t i = 0; i < w.items.size(); ++i) {
-        w.sorted[w.next[static_cast<std::size_t>(w.register_of_item[i])]++] = w.items[i];
     }
     bool first_colour = true;
-    for (std::size_t r = 0; r < colours; ++r) {
-        if (w.starts[r] == w.starts[r + 1]) {
-            continue;
-        }
+    for (const int reg : w.in_band) {
         if (!first_colour) {
             text.put('$'); // back to the band's first column
         }
         first_colour = false;
         text.put('#');
-        text.number(static_cast<int>(r));
-        write_colour_row(w.sorted.data() + w.starts[r], w.starts[r + 1] - w.starts[r], text);
+        text.number(reg);
+        write_colour_row(w, w.first_item[static_cast<std::size_t>(reg)], text);
+        w.first_item[static_cast<std::size_t>(reg)] = kNone;
+        w.last_item[static_cast<std::size_t>(reg)] = kNone;
     }
 }
 
