@@ -47,6 +47,7 @@ struct Workspace {
     std::vector<int> first_item; // by register, kNone when not in the band
     std::vector<int> last_item;
     std::vector<int> in_band;
+    std::vector<std::uint16_t> pixel_registers; // the image's pixels' registers, row by row
     std::vector<char> text;
 };
 
@@ -58,35 +59,36 @@ void forget_registers(Workspace& w) {
     w.keys.clear();
 }
 
-// Registers for the image's colours, dropping low bits until they fit; returns the bits dropped.
-int make_palette(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
-                 int registers, Workspace& w) {
+// Registers for the image's colours, dropping low bits until they fit, and each pixel's.
+void make_palette(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
+                  int registers, Workspace& w) {
+    w.pixel_registers.resize(static_cast<std::size_t>(width) * height);
     int shift = 0;
     for (; shift <= 5; ++shift) {
         forget_registers(w);
         bool fits = true;
         for (int y = 0; y < height && fits; ++y) {
             const std::uint32_t* row = pixels + y * stride;
+            std::uint16_t* regs = w.pixel_registers.data() + static_cast<std::size_t>(y) * width;
             for (int x = 0; x < width; ++x) {
                 const int key = colour_key(row[x], shift);
                 int& reg = w.register_of[static_cast<std::size_t>(key)];
-                if (reg != kNone) {
-                    continue;
+                if (reg == kNone) {
+                    if (static_cast<int>(w.colours.size()) == registers) {
+                        fits = false;
+                        break;
+                    }
+                    reg = static_cast<int>(w.colours.size());
+                    w.colours.push_back(row[x]);
+                    w.keys.push_back(key);
                 }
-                if (static_cast<int>(w.colours.size()) == registers) {
-                    fits = false;
-                    break;
-                }
-                reg = static_cast<int>(w.colours.size());
-                w.colours.push_back(row[x]);
-                w.keys.push_back(key);
+                regs[x] = static_cast<std::uint16_t>(reg);
             }
         }
         if (fits) {
             break;
         }
     }
-    return shift;
 }
 
 // Writes into room made beforehand for the worst case: no test per byte.
@@ -144,8 +146,8 @@ void write_colour_row(const Workspace& w, int item, TextWriter& out) {
 
 // A band of six rows (fewer at the bottom): each register's sixels along it, in one pass over
 // its pixels, then each register's row of them.
-void write_band(const std::uint32_t* pixels, int width, int rows, std::ptrdiff_t stride, int shift,
-                Workspace& w, TextWriter& text) {
+void write_band(const std::uint16_t* registers, int width, int rows, Workspace& w,
+                TextWriter& text) {
     w.first_item.resize(w.colours.size(), kNone);
     w.last_item.resize(w.colours.size(), kNone);
     w.items.clear();
@@ -153,9 +155,7 @@ void write_band(const std::uint32_t* pixels, int width, int rows, std::ptrdiff_t
     w.in_band.clear();
     for (int x = 0; x < width; ++x) {
         for (int k = 0; k < rows; ++k) {
-            const std::uint32_t rgb = pixels[k * stride + x];
-            const auto reg = static_cast<std::size_t>(
-                w.register_of[static_cast<std::size_t>(colour_key(rgb, shift))]);
+            const std::size_t reg = registers[static_cast<std::size_t>(k) * width + x];
             const int last = w.last_item[reg];
             if (last != kNone && w.items[static_cast<std::size_t>(last)].column == x) {
                 w.items[static_cast<std::size_t>(last)].bits |= 1 << k;
@@ -195,7 +195,7 @@ void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std:
         return;
     }
     thread_local Workspace w;
-    const int shift = make_palette(pixels, width, height, stride, std::max(registers, 1), w);
+    make_palette(pixels, width, height, stride, std::max(registers, 1), w);
     const std::size_t colours = w.colours.size();
     // The most a band can take (each sixel after a gap, in a colour of its own: "!nnnnn?" and
     // the sixel; each colour's "$#nnnnn"), and the most the colours' definitions can.
@@ -225,8 +225,8 @@ void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std:
     }
     flush();
     for (int top = 0; top < height; top += kSixelRows) {
-        write_band(pixels + top * stride, width, std::min(kSixelRows, height - top), stride, shift,
-                   w, text);
+        write_band(w.pixel_registers.data() + static_cast<std::size_t>(top) * width, width,
+                   std::min(kSixelRows, height - top), w, text);
         if (top + kSixelRows < height) {
             text.put('-'); // the next band
         }
