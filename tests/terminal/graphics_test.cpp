@@ -4,6 +4,7 @@
 #include "platform/kit/brightness.h"
 #include "platform/kit/rgb888.h"
 #include "platform/terminal/graphics_probe.h"
+#include "platform/terminal/image_file.h"
 #include "platform/terminal/image_layout.h"
 #include "platform/terminal/image_presenter.h"
 #include "platform/terminal/kitty_encoder.h"
@@ -14,11 +15,15 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
@@ -530,14 +535,22 @@ TEST(ImagePresenter, SendsOnlyWhenTheScreenChangedAndSixelOnlyTheBandsThatDid) {
         const ImageLayout layout = fit_image(10, 6, 8, 8, width, height, 1, true); // scale 2
         ASSERT_EQ(layout.scale, 2);
         std::string out;
-        presenter.present(layout, 8, {width, height, width, screen.data()}, out);
+        const auto now = ImagePresenter::Clock::now();
+        const FrameView view{width, height, width, screen.data()};
+        if (graphics == Graphics::kitty) {
+            EXPECT_FALSE(presenter.present(layout, 8, view, now, out)) << "a question first";
+            EXPECT_NE(out.find("a=q,t=f"), std::string::npos);
+            presenter.take_answer(false); // no file: the stream
+            out.clear();
+        }
+        EXPECT_TRUE(presenter.present(layout, 8, view, now, out));
         EXPECT_EQ(out.compare(0, 8, "\x1b[0m\x1b[2J"), 0) << "the first clears the screen";
         out.clear();
-        presenter.present(layout, 8, {width, height, width, screen.data()}, out);
+        presenter.present(layout, 8, view, now, out);
         EXPECT_EQ(out, "") << "nothing changed";
         screen[static_cast<std::size_t>(width) * 10 + 3] = 0x7FFF; // image rows 20 and 21
         out.clear();
-        presenter.present(layout, 8, {width, height, width, screen.data()}, out);
+        presenter.present(layout, 8, view, now, out);
         if (graphics == Graphics::kitty) {
             EXPECT_NE(out.find("a=T"), std::string::npos);
         } else {
@@ -555,9 +568,161 @@ TEST(ImagePresenter, SendsOnlyWhenTheScreenChangedAndSixelOnlyTheBandsThatDid) {
     }
 }
 
-// At a brightness the image's pixels are its exact ones shown at the levels: kitty's bytes, and
-// sixel's registers, which are chosen on the exact colours (red 30 and 31, 252 and 255 at
-// brightness 3, would share a register keyed on five bits of the brightened colour).
+bool exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+TEST(ImageFile, PrivateUnpredictableAndRemovedOnEveryWayOut) {
+    std::string first_path;
+    {
+        ImageFile first;
+        ImageFile second;
+        ASSERT_TRUE(first.make(100));
+        ASSERT_TRUE(second.make(4));
+        first_path = first.path();
+        EXPECT_NE(first.path(), second.path());
+        for (const ImageFile* file : {&first, &second}) {
+            struct stat info {};
+            ASSERT_EQ(lstat(file->path().c_str(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << file->path();
+            EXPECT_EQ(info.st_uid, geteuid());
+        }
+        ASSERT_TRUE(first.make(1 << 20)); // sized anew: the same file
+        EXPECT_EQ(first.path(), first_path);
+        first.data()[(1 << 20) - 1] = 7;
+        struct stat info {};
+        ASSERT_EQ(stat(first_path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_size, 1 << 20);
+
+        remove_image_files_now(); // as a signal that ends the program does
+        EXPECT_FALSE(exists(first.path()));
+        EXPECT_FALSE(exists(second.path()));
+        ImageFile third; // the slots are still taken until their owners let them go
+        EXPECT_TRUE(third.make(4));
+    }
+    ImageFile again;
+    ASSERT_TRUE(again.make(4));
+    const std::string path = again.path();
+    EXPECT_NE(path, first_path);
+    again.remove();
+    EXPECT_FALSE(exists(path));
+    EXPECT_FALSE(again.made());
+}
+
+std::string path_in(const std::string& command) {
+    const std::size_t payload = command.find(';');
+    const std::size_t end = command.find("\x1b\\", payload);
+    const std::vector<std::uint8_t> bytes =
+        from_base64(command.substr(payload + 1, end - payload - 1));
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::uint8_t> contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Where the terminal says it can read a file: each frame's pixels in it, exactly the widened
+// values, and the next frame only once the terminal has answered for the one before (meanwhile
+// the newest screen waits); without an answer, the stream.
+TEST(ImagePresenter, KittyReadsThePixelsFromAFileWhenItSaysItCan) {
+    const int width = 6;
+    const int height = 4;
+    std::vector<std::uint16_t> screen(static_cast<std::size_t>(width) * height);
+    std::mt19937 random(5);
+    for (std::uint16_t& v : screen) {
+        v = static_cast<std::uint16_t>(random() & 0x7FFF);
+    }
+    const FrameView view{width, height, width, screen.data()};
+    const ImageLayout layout = fit_image(10, 6, 8, 8, width, height, 0, false); // 80x48 pixels
+    ASSERT_EQ(layout.scale, 12);
+    const auto expected_bytes = [&] {
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < layout.height; ++y) {
+            for (int x = 0; x < layout.width; ++x) {
+                const Rgb888 c = widen_colour(
+                    screen[static_cast<std::size_t>(y / layout.scale) * width + x / layout.scale]);
+                bytes.insert(bytes.end(), {c.red, c.green, c.blue, 0xFF});
+            }
+        }
+        return bytes;
+    };
+    ImagePresenter presenter(Graphics::kitty, 256);
+    auto now = ImagePresenter::Clock::now();
+    std::string out;
+    ASSERT_FALSE(presenter.present(layout, 8, view, now, out));
+    const std::string path = path_in(out.substr(out.find("\x1b_G")));
+    EXPECT_TRUE(exists(path)) << "the question names a file that is there: " << path;
+    presenter.take_answer(true);
+    out.clear();
+    ASSERT_TRUE(presenter.present(layout, 8, view, now, out));
+    EXPECT_TRUE(presenter.through_file());
+    std::string other;
+    const std::vector<KittyCommand> commands = kitty_commands(out, other);
+    ASSERT_EQ(commands.size(), 1u) << "the image from the file";
+    const auto& keys = commands[0].keys;
+    EXPECT_EQ(keys.at("a"), "T");
+    EXPECT_EQ(keys.at("t"), "f");
+    EXPECT_EQ(keys.at("f"), "32");
+    EXPECT_EQ(keys.at("s"), std::to_string(layout.width));
+    EXPECT_EQ(keys.at("v"), std::to_string(layout.height));
+    EXPECT_EQ(keys.count("q"), 0u) << "the terminal answers";
+    EXPECT_EQ(path_in("\x1b_G;" + commands[0].payload + "\x1b\\"), path);
+    EXPECT_EQ(contents(path), expected_bytes());
+
+    screen[7] ^= 0x1234; // a new generation before the terminal answered: it waits
+    out.clear();
+    EXPECT_FALSE(presenter.present(layout, 8, view, now, out));
+    EXPECT_EQ(out, "");
+    presenter.take_answer(true);
+    ASSERT_TRUE(presenter.present(layout, 8, view, now, out));
+    EXPECT_NE(out.find("t=f"), std::string::npos);
+    EXPECT_EQ(contents(path), expected_bytes());
+
+    screen[9] ^= 0x0F0F; // no answer at all: the stream, from a fresh start
+    ASSERT_TRUE(presenter.answer_due().has_value());
+    now = *presenter.answer_due();
+    out.clear();
+    ASSERT_TRUE(presenter.present(layout, 8, view, now, out));
+    EXPECT_FALSE(presenter.through_file());
+    EXPECT_FALSE(exists(path));
+    EXPECT_EQ(out.compare(0, 8, "\x1b[0m\x1b[2J"), 0);
+    EXPECT_NE(out.find("a=T,f=24"), std::string::npos);
+}
+
+TEST(ImagePresenter, KittyFileRefusedGivesTheStreamAndNoFileStays) {
+    const std::vector<std::uint16_t> screen(16, 0x1234);
+    const FrameView view{4, 4, 4, screen.data()};
+    const ImageLayout layout = fit_image(10, 6, 8, 8, 4, 4, 0, false);
+    std::string path;
+    {
+        ImagePresenter presenter(Graphics::kitty, 256);
+        std::string out;
+        const auto now = ImagePresenter::Clock::now();
+        ASSERT_FALSE(presenter.present(layout, 8, view, now, out));
+        path = path_in(out.substr(out.find("\x1b_G")));
+        presenter.take_answer(false); // a remote login: the file is not there for the terminal
+        EXPECT_FALSE(exists(path));
+        out.clear();
+        ASSERT_TRUE(presenter.present(layout, 8, view, now, out));
+        EXPECT_NE(out.find("a=T,f=24"), std::string::npos);
+    }
+    {
+        ImagePresenter presenter(Graphics::kitty, 256);
+        std::string out;
+        ASSERT_FALSE(presenter.present(layout, 8, view, ImagePresenter::Clock::now(), out));
+        path = path_in(out.substr(out.find("\x1b_G")));
+        ASSERT_TRUE(exists(path));
+    } // the program ends while the question is on its way
+    EXPECT_FALSE(exists(path));
+}
+
+// At a brightness the image's pixels are its exact ones shown at the levels: kitty's bytes, in
+// the stream or the file, at a whole scale and shrunk, and sixel's registers, which are chosen on
+// the exact colours (red 30 and 31, 252 and 255 at brightness 3, would share a register keyed
+// on five bits of the brightened colour).
 TEST(ImagePresenter, AtABrightnessTheImageShowsItsExactPixelsAtTheLevels) {
     const int width = 16;
     const int height = 12;
@@ -567,42 +732,67 @@ TEST(ImagePresenter, AtABrightnessTheImageShowsItsExactPixelsAtTheLevels) {
     }
     screen[0] = 30 << 10;
     screen[1] = 31 << 10;
+    const FrameView view{width, height, width, screen.data()};
     const ChannelLevels levels = brightness_levels(3);
-    const auto shown = [&](int x, int y, int scale) {
-        const std::uint16_t colour =
-            screen[static_cast<std::size_t>(y / scale * width + x / scale)];
-        return std::uint32_t{levels[colour >> 10 & 31]} << 16 |
-               std::uint32_t{levels[colour >> 5 & 31]} << 8 | levels[colour & 31];
+    const auto at_levels = [&](std::uint32_t rgb) { return rgb_at_levels(levels, rgb); };
+    struct Case {
+        const char* name;
+        Graphics graphics;
+        bool through_file;
+        int columns; // of cells of 8x8 pixels, as many rows
     };
-    for (const Graphics graphics : {Graphics::kitty, Graphics::sixel}) {
-        ImagePresenter presenter(graphics, 256, levels);
-        const ImageLayout layout = fit_image(3, 3, 8, 8, width, height, 1, true); // 24x16 pixels
-        ASSERT_EQ(layout.scale, 1);
+    for (const Case& c : {Case{"kitty stream", Graphics::kitty, false, 3},
+                          Case{"kitty file", Graphics::kitty, true, 3},
+                          Case{"kitty file, twice the size", Graphics::kitty, true, 5},
+                          Case{"kitty file, shrunk", Graphics::kitty, true, 1},
+                          Case{"sixel", Graphics::sixel, false, 3}}) {
+        const bool sixel = c.graphics == Graphics::sixel;
+        const ImageLayout layout =
+            fit_image(c.columns, c.columns, 8, 8, width, height, sixel ? 1 : 0, sixel);
+        // The image of the exact colours, as make_image makes it, at the levels.
+        std::vector<std::uint32_t> expected;
+        make_image(layout, view, expected);
+        for (std::uint32_t& rgb : expected) {
+            rgb = at_levels(rgb);
+        }
+        ImagePresenter presenter(c.graphics, 256, levels);
+        const auto now = ImagePresenter::Clock::now();
         std::string out;
-        presenter.present(layout, 8, {width, height, width, screen.data()}, out);
-        if (graphics == Graphics::kitty) {
-            std::string other;
-            std::string payload;
-            for (const KittyCommand& command : kitty_commands(out, other)) {
-                payload += command.payload;
-            }
-            const std::vector<std::uint8_t> packed = from_base64(payload);
-            std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
-            uLongf size = static_cast<uLongf>(rgb.size());
-            ASSERT_EQ(
-                uncompress(rgb.data(), &size, packed.data(), static_cast<uLong>(packed.size())),
-                Z_OK);
-            ASSERT_EQ(size, rgb.size());
-            for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-                    const std::uint32_t got = std::uint32_t{rgb[at]} << 16 |
-                                              std::uint32_t{rgb[at + 1]} << 8 | rgb[at + 2];
-                    ASSERT_EQ(got, shown(x, y, 1)) << "kitty at " << x << ", " << y;
+        if (c.graphics == Graphics::kitty) {
+            ASSERT_FALSE(presenter.present(layout, 8, view, now, out)) << c.name;
+            const std::string path = path_in(out.substr(out.find("\x1b_G")));
+            presenter.take_answer(c.through_file);
+            out.clear();
+            ASSERT_TRUE(presenter.present(layout, 8, view, now, out)) << c.name;
+            std::vector<std::uint32_t> got;
+            if (c.through_file) {
+                const std::vector<std::uint8_t> rgba = contents(path);
+                for (std::size_t at = 0; at + 3 < rgba.size(); at += 4) {
+                    got.push_back(std::uint32_t{rgba[at]} << 16 | std::uint32_t{rgba[at + 1]} << 8 |
+                                  rgba[at + 2]);
+                }
+            } else {
+                std::string other;
+                std::string payload;
+                for (const KittyCommand& command : kitty_commands(out, other)) {
+                    payload += command.payload;
+                }
+                const std::vector<std::uint8_t> packed = from_base64(payload);
+                std::vector<std::uint8_t> rgb(expected.size() * 3);
+                uLongf size = static_cast<uLongf>(rgb.size());
+                ASSERT_EQ(
+                    uncompress(rgb.data(), &size, packed.data(), static_cast<uLong>(packed.size())),
+                    Z_OK);
+                for (std::size_t at = 0; at + 2 < rgb.size(); at += 3) {
+                    got.push_back(std::uint32_t{rgb[at]} << 16 | std::uint32_t{rgb[at + 1]} << 8 |
+                                  rgb[at + 2]);
                 }
             }
+            EXPECT_EQ(got, expected) << c.name;
             continue;
         }
+        ASSERT_TRUE(presenter.present(layout, 8, view, now, out));
+        ASSERT_EQ(layout.scale, 1);
         // One band of 8 rows a cell row: the bands' pictures one above the other.
         for (std::size_t band = 0, at = out.find("\x1bP"); at != std::string::npos;
              ++band, at = out.find("\x1bP", at + 1)) {
@@ -613,7 +803,7 @@ TEST(ImagePresenter, AtABrightnessTheImageShowsItsExactPixelsAtTheLevels) {
                 for (int x = 0; x < width; ++x) {
                     const int screen_y = static_cast<int>(band) * 8 + y;
                     ASSERT_EQ(picture.pixels[static_cast<std::size_t>(y) * width + x],
-                              percent_of(shown(x, screen_y, 1)))
+                              percent_of(expected[static_cast<std::size_t>(screen_y) * width + x]))
                         << "sixel at " << x << ", " << screen_y;
                 }
             }
