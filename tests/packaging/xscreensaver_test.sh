@@ -59,7 +59,7 @@ lock:		False
 splash:		False
 fade:		False
 unfade:		False
-programs:	"ca32k"  ca32k-saver --root --fixed-seed --seed 7 --rate 0.5 --new-pattern 0.1  \n\
+programs:	"ca32k"  ca32k-saver --root --fixed-seed --seed 7 --rate 0.5 --new-pattern 0.1 --brightness 2 \n\
 SETTINGS
 user=$(id -un)
 if [ "$(id -u)" -eq 0 ]; then
@@ -93,6 +93,9 @@ run xscreensaver-command -activate >/dev/null
 wait_for 20 ca32k_running || fail "ca32k did not start when the screen was blanked"
 arguments=$(pgrep -u "$user" -a -f "^$work/bin/ca32k " | cut -d' ' -f3-)
 [ "$arguments" = "/V1 /R7 /W0" ] || fail "ca32k was started with '$arguments'"
+pid=$(pgrep -u "$user" -f "^$work/bin/ca32k " | head -n 1)
+tr '\0' '\n' <"/proc/$pid/environ" | grep -q -x 'CA32K_BRIGHTNESS=2' ||
+    fail "ca32k was not given the brightness"
 
 # The 320x200 picture, twice its size, fills at least a third of the 640x480 screen once the
 # pattern is seeded, and it moves.
