@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,11 +58,23 @@ std::vector<int> half_block_channels(const std::string& output) {
 // The sixel colour registers' channels, in percent: each "#N;2;R;G;B".
 std::vector<int> sixel_register_channels(const std::string& output) {
     std::vector<int> channels;
-    const std::regex definition("#[0-9]+;2;([0-9]+);([0-9]+);([0-9]+)");
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), definition);
-         it != std::sregex_iterator(); ++it) {
-        for (int i = 1; i <= 3; ++i) {
-            channels.push_back(std::stoi((*it)[i].str()));
+    const auto digits_from = [&](std::size_t at) {
+        while (at < output.size() && output[at] >= '0' && output[at] <= '9') {
+            ++at;
+        }
+        return at;
+    };
+    for (std::size_t at = output.find('#'); at != std::string::npos;
+         at = output.find('#', at + 1)) {
+        const std::size_t number_end = digits_from(at + 1);
+        if (number_end == at + 1 || output.compare(number_end, 3, ";2;") != 0) {
+            continue; // a register chosen, not defined
+        }
+        const char* p = output.c_str() + number_end + 3;
+        for (int i = 0; i < 3; ++i) {
+            char* end = nullptr;
+            channels.push_back(static_cast<int>(std::strtol(p, &end, 10)));
+            p = end + 1; // past the ';'
         }
     }
     return channels;
