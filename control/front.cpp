@@ -57,9 +57,9 @@ const char* const kUsageEnd =
 
 std::string usage_text() {
     std::string text = kUsageStart;
-    for (const Setting& setting : kSettings) {
-        if (setting.ca32k) {
-            text += setting_help(setting);
+    for (const Setting& entry : kSettings) {
+        if (entry.ca32k) {
+            text += setting_help(entry);
         }
     }
     return text + kUsageEnd;

@@ -14,32 +14,37 @@ constexpr std::size_t kHelpNameColumn = 18; // where the help lines begin, after
 constexpr std::size_t kHelpWidth = 77;
 
 // "auto, sdl, terminal".
-std::string words_text(const Setting& setting) {
-    std::string text(setting.words);
-    for (std::size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 2)) {
-        text.insert(at, ",");
+std::string words_text(const Setting& entry) {
+    std::string text;
+    for (std::size_t start = 0; start < entry.words.size();) {
+        const std::size_t end = std::min(entry.words.find(' ', start), entry.words.size());
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += entry.words.substr(start, end - start);
+        start = end + 1;
     }
     return text;
 }
 
 } // namespace
 
-const char* setting_value(const Setting& setting) {
-    return std::getenv(std::string(setting.name).c_str());
+const char* setting_value(const Setting& entry) {
+    return std::getenv(std::string(entry.name).c_str());
 }
 
-std::string_view setting_text(const Setting& setting) {
-    const char* value = setting_value(setting);
-    return value != nullptr && *value != '\0' ? std::string_view(value) : setting.default_value;
+std::string_view setting_text(const Setting& entry) {
+    const char* value = setting_value(entry);
+    return value != nullptr && *value != '\0' ? std::string_view(value) : entry.default_value;
 }
 
-std::optional<std::size_t> find_setting_word(const Setting& setting, const char* value) {
+std::optional<std::size_t> find_setting_word(const Setting& entry, const char* value) {
     const std::string_view wanted =
-        value == nullptr || *value == '\0' ? setting.default_value : std::string_view(value);
+        value == nullptr || *value == '\0' ? entry.default_value : std::string_view(value);
     std::size_t place = 0;
-    for (std::size_t start = 0; start < setting.words.size(); ++place) {
-        const std::size_t end = std::min(setting.words.find(' ', start), setting.words.size());
-        if (setting.words.substr(start, end - start) == wanted) {
+    for (std::size_t start = 0; start < entry.words.size(); ++place) {
+        const std::size_t end = std::min(entry.words.find(' ', start), entry.words.size());
+        if (entry.words.substr(start, end - start) == wanted) {
             return place;
         }
         start = end + 1;
@@ -47,20 +52,20 @@ std::optional<std::size_t> find_setting_word(const Setting& setting, const char*
     return std::nullopt;
 }
 
-std::string setting_error(const Setting& setting, std::string_view value) {
+std::string setting_error(const Setting& entry, std::string_view value) {
     std::string accepted;
-    if (!setting.words.empty()) {
-        accepted = "one of " + words_text(setting);
-        if (!setting.other.empty()) {
+    if (!entry.words.empty()) {
+        accepted = "one of " + words_text(entry);
+        if (!entry.other.empty()) {
             accepted += " or ";
         }
     }
-    accepted += setting.other;
-    return std::string(setting.name) + "=" + std::string(value) + " is not " + accepted;
+    accepted += entry.other;
+    return std::string(entry.name) + "=" + std::string(value) + " is not " + accepted;
 }
 
-void report_setting_error(const Setting& setting, std::string_view value) {
-    std::fprintf(stderr, "%s: %s\n", program_name(), setting_error(setting, value).c_str());
+void report_setting_error(const Setting& entry, std::string_view value) {
+    std::fprintf(stderr, "%s: %s\n", program_name(), setting_error(entry, value).c_str());
 }
 
 std::string wrap_text(std::string_view head, std::string_view text, std::size_t indent,
@@ -80,16 +85,19 @@ std::string wrap_text(std::string_view head, std::string_view text, std::size_t 
             line.assign(indent, ' ');
             line_has_words = false;
         }
-        line += (line_has_words ? " " : "") + std::string(word);
+        if (line_has_words) {
+            line += ' ';
+        }
+        line += word;
         line_has_words = true;
     }
     return wrapped + line + "\n";
 }
 
-std::string setting_help(const Setting& setting) {
-    std::string head = "  " + std::string(setting.name);
+std::string setting_help(const Setting& entry) {
+    std::string head = "  " + std::string(entry.name);
     head += head.size() < kHelpNameColumn ? std::string(kHelpNameColumn - head.size(), ' ') : "  ";
-    return wrap_text(head, setting.help, kHelpNameColumn, kHelpWidth);
+    return wrap_text(head, entry.help, kHelpNameColumn, kHelpWidth);
 }
 
 } // namespace ca32k

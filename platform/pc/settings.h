@@ -106,45 +106,45 @@ constexpr const Setting& setting(std::string_view name) {
 }
 
 // How many words the setting takes.
-constexpr std::size_t word_count(const Setting& setting) {
-    if (setting.words.empty()) {
+constexpr std::size_t word_count(const Setting& entry) {
+    if (entry.words.empty()) {
         return 0;
     }
     std::size_t count = 1;
-    for (const char c : setting.words) {
+    for (const char c : entry.words) {
         count += c == ' ' ? 1 : 0;
     }
     return count;
 }
 
 // The setting's value in the environment: null when unset.
-const char* setting_value(const Setting& setting);
+const char* setting_value(const Setting& entry);
 
 // The same, or its default when unset or empty.
-std::string_view setting_text(const Setting& setting);
+std::string_view setting_text(const Setting& entry);
 
 // The word `value` is, as its place among the setting's words; unset or empty is the default's
 // place. nullopt for any other value.
-std::optional<std::size_t> find_setting_word(const Setting& setting, const char* value);
+std::optional<std::size_t> find_setting_word(const Setting& entry, const char* value);
 
 // The line, without the program's name, that names a value the setting does not take:
 // "CA32K_SWEEP=fast is not one of auto, reference", "CA32K_SCALE=x is not one of auto, integer,
 // fit or a whole number from 1 to 64", "CA32K_RATE=x is not a number of generations ...".
-std::string setting_error(const Setting& setting, std::string_view value);
+std::string setting_error(const Setting& entry, std::string_view value);
 
 // setting_error's line on standard error, headed by the program's name
 // (platform/pc/program_name.h).
-void report_setting_error(const Setting& setting, std::string_view value);
+void report_setting_error(const Setting& entry, std::string_view value);
 
 // The value of the word `value` is, from `values`, one for each of the setting's words in their
 // order (unset or empty: the default's). nullopt, with setting_error's line in `error`, for any
 // other value.
 template <typename Value, std::size_t N>
-std::optional<Value> read_setting_word(const Setting& setting, const char* value,
+std::optional<Value> read_setting_word(const Setting& entry, const char* value,
                                        const Value (&values)[N], std::string& error) {
-    const std::optional<std::size_t> word = find_setting_word(setting, value);
+    const std::optional<std::size_t> word = find_setting_word(entry, value);
     if (!word || *word >= N) {
-        error = setting_error(setting, value != nullptr ? value : "");
+        error = setting_error(entry, value != nullptr ? value : "");
         return std::nullopt;
     }
     return values[*word];
@@ -152,9 +152,9 @@ std::optional<Value> read_setting_word(const Setting& setting, const char* value
 
 // The same, from the environment.
 template <typename Value, std::size_t N>
-std::optional<Value> read_setting_word(const Setting& setting, const Value (&values)[N],
+std::optional<Value> read_setting_word(const Setting& entry, const Value (&values)[N],
                                        std::string& error) {
-    return read_setting_word(setting, setting_value(setting), values, error);
+    return read_setting_word(entry, setting_value(entry), values, error);
 }
 
 // `text` wrapped at `width` columns, a line end after each line: `head` before the first line,
@@ -163,6 +163,6 @@ std::string wrap_text(std::string_view head, std::string_view text, std::size_t 
                       std::size_t width);
 
 // The setting's entry in `ca32k --help`: its name, then its help line wrapped beside it.
-std::string setting_help(const Setting& setting);
+std::string setting_help(const Setting& entry);
 
 } // namespace ca32k

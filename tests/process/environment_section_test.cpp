@@ -50,7 +50,7 @@ std::map<std::string, std::string> environment_paragraphs(const std::string& pag
         } else if (line == ".PP") {
             paragraph = nullptr;
         } else if (paragraph != nullptr && line != ".TP") {
-            *paragraph += " " + plain(line) + " ";
+            paragraph->append(" ").append(plain(line)).append(" ");
         }
         after_tp = line == ".TP";
         if (after_tp) {
