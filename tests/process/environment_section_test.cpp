@@ -137,13 +137,17 @@ TEST(ManPages, TheirEnvironmentIsTheTableOfSettings) {
     expect_environment_is_the_table("ca32k-render.1", true);
 }
 
-// The pages are made with the project's version.
-TEST(ManPages, NameTheProjectsVersion) {
+// The pages are made with the project's version, and the changelog's last entry is of it (as
+// the package's check has it too).
+TEST(ManPages, NameTheProjectsVersionAsTheChangelogDoes) {
     for (const char* page : {"ca32k.1", "ca32k-render.1"}) {
         const std::string text = testing::read_file(std::string(CA32K_MAN_DIR "/") + page);
         EXPECT_NE(text.find("\"ca32k " CA32K_VERSION "\" \"User Commands\""), std::string::npos)
             << page;
     }
+    const std::string changelog = testing::read_file(CA32K_SOURCE_DIR "/packaging/changelog");
+    EXPECT_TRUE(changelog.starts_with("ca32k (" CA32K_VERSION ") "))
+        << "packaging/changelog needs an entry for " CA32K_VERSION " at its top";
 }
 
 } // namespace
