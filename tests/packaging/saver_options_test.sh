@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The xscreensaver display's wrapper: each line of options against what it hands ca32k, here a
 # stand-in that prints its arguments and settings, and bad values refused before ca32k starts.
-#   saver_options_test.sh path/to/ca32k-saver.in
+#   saver_options_test.sh path/to/ca32k-saver.in path/to/rate_texts.txt
 set -uo pipefail
 template=$1
+rate_texts=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -58,8 +59,8 @@ check "/V1 /R1 /W0 | rate=60 scale=fit new=5 device=sdl window=4194305" \
     --random-seed --fixed-seed --window-id 4194305
 # The ends of ca32k's own ranges, with zeros that do not count; a window id read as ca32k
 # reads it (0123 is decimal 123 on both sides, never octal).
-check "/V1 /R1 /W0.9 | rate=0.1 scale=fit new=0000.0 device=sdl window=0123" \
-    --fixed-seed --rate 0.1 --window 0.9 --window-id 0123 --new-pattern 0000.0
+check "/V1 /R1 /W0.9 | rate=0.01 scale=fit new=0000.0 device=sdl window=0123" \
+    --fixed-seed --rate 0.01 --window 0.9 --window-id 0123 --new-pattern 0000.0
 check "/V1 /R1 /W000.900 | rate=1000000.000 scale=fit new=1440.000 device=sdl window=4294967295" \
     --fixed-seed --rate 1000000.000 --window 000.900 --window-id 4294967295 --new-pattern 1440.000
 check "/V1 /R1 /W0 | rate=00.10 scale=fit new=.01 device=sdl window=0xFFFFFFFF" \
@@ -82,9 +83,25 @@ refuse "--window is a factor" --window .
 refuse "--rate is generations a second" --rate fast
 refuse "--rate is generations a second" --rate '60;x'
 refuse "--rate needs a value" --rate
-for rate in 0 0.0 .09 0.0999 1000000.5 1000001 99999999999; do
-    refuse "--rate is generations a second (0.1 to 1000000)" --rate "$rate"
+for rate in 0 0.0 .009 0.00999 1000000.5 1000001 99999999999; do
+    refuse "--rate is generations a second (0.01 to 1000000)" --rate "$rate"
 done
+# The rates every reader of one takes and refuses alike: a taken one goes on to ca32k as it is.
+rates=0
+while read -r verdict text _; do
+    [ "$text" = "''" ] && text=
+    case $verdict in
+    take) check "/V1 /R1 /W0 | rate=$text scale=fit new=5 device=sdl window=none" \
+        --fixed-seed --rate "$text" ;;
+    refuse) refuse "--rate is generations a second (0.01 to 1000000)" --rate "$text" ;;
+    *) continue ;;
+    esac
+    rates=$((rates + 1))
+done <"$rate_texts"
+if [ "$rates" -lt 30 ]; then
+    echo "FAIL: only $rates rates read from $rate_texts"
+    failures=$((failures + 1))
+fi
 for window in 5 1 0.91 0.95 1.0; do
     refuse "--window is a factor from 0 to 0.9" --window "$window"
 done
