@@ -3,15 +3,17 @@
 #include "control/front.h"
 #include "control/main.h"
 #include "platform/kit/standard_descriptors.h"
+#include "platform/pc/program_name.h"
 #include "platform/select/device_select.h"
 
 int main(int argc, char** argv) {
+    ca32k::set_program_name("ca32k");
     if (!ca32k::open_missing_standard_streams()) {
         return 1;
     }
     switch (ca32k::front_request(argc, argv)) {
     case ca32k::FrontRequest::help:
-        return ca32k::print_front_text(ca32k::kUsageText);
+        return ca32k::print_front_text(ca32k::usage_text());
     case ca32k::FrontRequest::version:
         return ca32k::print_front_text(ca32k::kVersionText);
     case ca32k::FrontRequest::run:

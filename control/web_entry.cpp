@@ -2,6 +2,7 @@
 // (CA32K_RATE), and the end of the program is shown on the page.
 #include "control/main.h"
 #include "platform/pc/process.h"
+#include "platform/pc/program_name.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_page.h"
 
@@ -12,6 +13,7 @@ void end_on_page(int code) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ca32k::set_program_name("ca32k");
     ca32k::set_exit_handler(end_on_page);
     ca32k::RunSetup run;
     run.device = ca32k::open_web_device;

@@ -1,5 +1,6 @@
 #include "tools/batch_run.h"
 
+#include "platform/pc/program_name.h"
 #include "tools/interrupt.h"
 #include "tools/progress_bar.h"
 #include "tools/seed_list.h"
@@ -207,7 +208,7 @@ class Batch {
     }
 
     void fail_to_start(Child& child, const std::string& error) {
-        child.err_text = "ca32k-render: " + error + "\n";
+        child.err_text = std::string(program_name()) + ": " + error + "\n";
         child.exit_code = 1;
         child.reaped = true;
         note_failure(child);
@@ -304,16 +305,16 @@ class Batch {
         for (std::size_t line_end; (line_end = child.err_text.find('\n', end)) != std::string::npos;
              end = line_end + 1) {
             std::string_view line(child.err_text.data() + end, line_end - end);
-            constexpr std::string_view kOwn = "ca32k-render: ";
-            if (line.starts_with(kOwn)) {
-                line.remove_prefix(kOwn.size());
+            const std::string own = std::string(program_name()) + ": "; // the seed's own lines
+            if (line.starts_with(own)) {
+                line.remove_prefix(own.size());
             }
-            std::fprintf(stderr, "ca32k-render: seed %s: %.*s\n", seed.c_str(),
+            std::fprintf(stderr, "%s: seed %s: %.*s\n", program_name(), seed.c_str(),
                          static_cast<int>(line.size()), line.data());
         }
         child.err_text.erase(0, end);
         if (all && !child.err_text.empty()) {
-            std::fprintf(stderr, "ca32k-render: seed %s: %s\n", seed.c_str(),
+            std::fprintf(stderr, "%s: seed %s: %s\n", program_name(), seed.c_str(),
                          child.err_text.c_str());
             child.err_text.clear();
         }
@@ -321,20 +322,20 @@ class Batch {
 
     int exit_code() const {
         if (const int signal_number = interrupt_signal(); signal_number != 0) {
-            std::fprintf(stderr, "ca32k-render: stopped with %zu of %zu seeds begun\n",
+            std::fprintf(stderr, "%s: stopped with %zu of %zu seeds begun\n", program_name(),
                          next_to_start_, children_.size());
             return kSignalExitBase + signal_number;
         }
         if (!output_error_.empty()) {
-            std::fprintf(stderr, "ca32k-render: %s\n", output_error_.c_str());
+            std::fprintf(stderr, "%s: %s\n", program_name(), output_error_.c_str());
             return 1;
         }
         if (failed_ >= 0) {
             const Child& child = children_[static_cast<std::size_t>(failed_)];
             const std::size_t not_run = children_.size() - next_to_start_;
             if (not_run > 0) {
-                std::fprintf(stderr, "ca32k-render: seed %ld failed; %zu seeds were not begun\n",
-                             child.seed, not_run);
+                std::fprintf(stderr, "%s: seed %ld failed; %zu seeds were not begun\n",
+                             program_name(), child.seed, not_run);
             }
             return child.exit_code;
         }

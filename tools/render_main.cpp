@@ -2,6 +2,7 @@
 // final screen, a video, a frame sequence, checksums and speed figures.
 #include "platform/headless/key_script.h"
 #include "platform/kit/standard_descriptors.h"
+#include "platform/pc/program_name.h"
 #include "platform/select/device_select.h"
 #include "run/headless_run.h"
 #include "tools/batch_run.h"
@@ -26,7 +27,7 @@ constexpr int kUsageExitCode = 2;
 constexpr int kSignalExitBase = 128;
 
 int fail(int code, const std::string& message) {
-    std::fprintf(stderr, "ca32k-render: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: %s\n", ca32k::program_name(), message.c_str());
     return code;
 }
 
@@ -80,7 +81,8 @@ bool print_bench(const ca32k::HeadlessResult& result) {
 // video is kept as after any stop by a signal, the final screen is not.
 int output_failed(ca32k::RenderOutputs& outputs, const std::string& error) {
     if (const int signal_number = ca32k::interrupt_signal(); signal_number != 0) {
-        std::fputs("ca32k-render: stopped before the final screen was written\n", stderr);
+        std::fprintf(stderr, "%s: stopped before the final screen was written\n",
+                     ca32k::program_name());
         std::string commit_error;
         if (!outputs.commit_video(commit_error)) {
             fail(kOutputExitCode, commit_error);
@@ -161,7 +163,7 @@ int render(int argc, char** argv) {
 
     const bool finished = outputs.finish(error);
     if (const int signal_number = ca32k::interrupt_signal(); signal_number != 0) {
-        std::fprintf(stderr, "ca32k-render: stopped at generation %llu\n",
+        std::fprintf(stderr, "%s: stopped at generation %llu\n", ca32k::program_name(),
                      static_cast<unsigned long long>(result.sweeps));
         if (!finished || !outputs.commit_video(error)) {
             fail(kOutputExitCode, error);
@@ -186,6 +188,7 @@ int render(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ca32k::set_program_name("ca32k-render");
     if (!ca32k::open_missing_standard_streams()) {
         return kOutputExitCode;
     }

@@ -1,6 +1,7 @@
 #include "tools/render_options.h"
 
 #include "platform/pc/pace.h"
+#include "platform/pc/settings.h"
 #include "tools/interrupt.h"
 #include "tools/seed_list.h"
 #include "tools/video_encoder.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kLargestFps = 120;
 constexpr int kLargestScale = 8;
-constexpr double kSlowestViewRate = 0.01;
 
 // A window factor as the display program's /W reads it: plain decimal, finite, 0 or more.
 bool valid_window_text(const std::string& text) {
@@ -29,21 +29,18 @@ bool valid_window_text(const std::string& text) {
            std::isfinite(std::strtof(text.c_str(), nullptr));
 }
 
-// A number from 0.01 to 1000000, or max (flat out, as CA32K_RATE's max), which goes on to
-// CLI11 as 0. CLI11's own range check would let a NaN through.
-CLI::Validator rate_range() {
+// A rate as CA32K_RATE takes it (parse_rate), which goes on to CLI11 as its value in full
+// ("%.17g"; flat out 0).
+CLI::Validator rate_grammar() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            if (parse_rate(text) == kFlatOut) {
-                text = "0";
-                return {};
+            const std::optional<double> rate = parse_rate(text);
+            if (!rate) {
+                return "'" + text + "' is not " + std::string(setting("CA32K_RATE").other);
             }
-            char* end = nullptr;
-            const double value = std::strtod(text.c_str(), &end);
-            if (end == text.c_str() || *end != '\0' || !std::isfinite(value) ||
-                value < kSlowestViewRate || value > kFastestRate) {
-                return "'" + text + "' is not a number from 0.01 to 1000000, nor max";
-            }
+            char value[32];
+            std::snprintf(value, sizeof value, "%.17g", *rate);
+            text = value;
             return {};
         },
         "");
@@ -66,18 +63,43 @@ CLI::Validator whole_number(std::uint64_t least) {
         "");
 }
 
-constexpr const char* kRenderFooter =
+constexpr const char* kFooterKeys =
     "With --view: Esc ends the run, G or g switches between colour and grey and starts a new\n"
     "pattern, any other key starts a new pattern, Pause holds the run and '.' then steps one\n"
     "generation; F11 switches between full screen and a window, F12 saves a screenshot.\n"
     "Ctrl+C (or any signal that would end it) stops a render cleanly: the video and frames\n"
-    "written so far stay valid. A run that fails puts no output in place of an old file.\n"
-    "Settings, as for ca32k (ca32k --help): CA32K_SWEEP; with --view CA32K_DEVICE,\n"
-    "CA32K_SCALE, CA32K_COLORS, CA32K_GRAPHICS and CA32K_BRIGHTNESS (the view's alone: the\n"
-    "outputs keep the exact colours).\n"
+    "written so far stay valid. A run that fails puts no output in place of an old file.\n";
+constexpr const char* kFooterExitCodes =
     "Exit codes: 0 done, 1 an output could not be written (standard output included, a closed\n"
     "pipe too) or out of memory, 2 a bad option or no ffmpeg, 130 stopped by Ctrl+C (143 by\n"
     "SIGTERM, 128 + N by signal N). A batch (--seed A-B) ends with its first failed seed's.";
+constexpr std::size_t kFooterWidth = 88; // as the lines above
+
+// "A", "A and B", "A, B and C": ca32k's settings that ca32k-render reads as `use` says.
+std::string settings_read(RenderUse use) {
+    std::vector<std::string_view> names;
+    for (const Setting& entry : kSettings) {
+        if (entry.ca32k && entry.render == use) {
+            names.push_back(entry.name);
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text.append(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ").append(names[i]);
+    }
+    return text;
+}
+
+// The keys, the settings it shares with ca32k (from the table of platform/pc/settings.h) and
+// the exit codes.
+std::string render_footer() {
+    std::string settings =
+        "Settings, as for ca32k (ca32k --help): " + settings_read(RenderUse::always);
+    if (const std::string with_view = settings_read(RenderUse::with_view); !with_view.empty()) {
+        settings += "; with --view " + with_view;
+    }
+    return kFooterKeys + wrap_text("", settings + ".", 0, kFooterWidth) + kFooterExitCodes;
+}
 
 bool given(const CLI::App& app, const char* name) {
     return app.count(name) > 0;
@@ -149,9 +171,10 @@ void add_render_options(CLI::App& app, RenderOptions& options) {
     app.add_flag("--view", options.view,
                  "show the run live in a window or the terminal, as the display program does");
     app.add_option("--rate", options.rate,
-                   "generations a second for --view, 0.01 to 1000000, or max (default 30)")
+                   "generations a second for --view, " + rate_range_text() + ", or max (default " +
+                       rate_text(kViewRate) + ")")
         ->type_name("G")
-        ->transform(rate_range());
+        ->transform(rate_grammar());
     app.add_flag(
         "--bench", options.bench,
         "print generations a second and ns per cell of the sweeps of the run, and generations a "
@@ -163,7 +186,7 @@ void add_render_options(CLI::App& app, RenderOptions& options) {
         ->check(CLI::Range(1, kMostForwarded).description(""));
     app.add_option("--progress-fd", options.progress_fd)->group("")->check(CLI::NonNegativeNumber);
     app.add_flag("--quiet", options.quiet, "no progress bar on standard error");
-    app.footer(kRenderFooter);
+    app.footer(render_footer());
 }
 
 std::string check_option_values(int argc, const char* const* argv) {

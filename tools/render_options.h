@@ -10,7 +10,11 @@
 
 namespace ca32k {
 
-constexpr const char* kRenderVersion = "ca32k-render 1.0";
+constexpr const char* kRenderVersion = "ca32k-render " CA32K_VERSION; // the project's version
+
+// The pace of --view: a video's 30 frames a second by design, where ca32k shows 60 (CA32K_RATE's
+// default in platform/pc/settings.h).
+constexpr double kViewRate = 30;
 
 struct RenderOptions {
     // The run
@@ -46,7 +50,7 @@ struct RenderOptions {
     bool force = false;
     // Watching and measuring
     bool view = false;
-    double rate = 30;
+    double rate = kViewRate;
     bool bench = false;
     bool quiet = false;
 };

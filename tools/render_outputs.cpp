@@ -4,6 +4,7 @@
 #include "platform/kit/screen_files.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/program_name.h"
 #include "tools/interrupt.h"
 #include "tools/program_path.h"
 #include "tools/screen_checksum.h"
@@ -63,10 +64,9 @@ int RenderOutputs::open_video(std::string& error) {
     }
     if (video_scale_ != options_.scale && !options_.quiet) {
         std::fprintf(stderr,
-                     "ca32k-render: %s is made at scale %d, not %d, so that each cell keeps its "
-                     "own colour in the yuv420p that players play (--lossless: exact, at any "
-                     "scale)\n",
-                     options_.video_path.c_str(), video_scale_, options_.scale);
+                     "%s: %s is made at scale %d, not %d, so that each cell keeps its own colour "
+                     "in the yuv420p that players play (--lossless: exact, at any scale)\n",
+                     program_name(), options_.video_path.c_str(), video_scale_, options_.scale);
     }
     return 0;
 }
@@ -103,9 +103,9 @@ void RenderOutputs::tell_of_a_large_gif(const FrameView& picture) const {
         frames, std::int64_t{painted_->width} * painted_->height, options_.scale, options_.grey);
     if (bytes > kLargeGifBytes) {
         std::fprintf(stderr,
-                     "ca32k-render: %s will be about %.0f MB (%llu frames of %dx%d); an .mp4 or "
-                     ".webm of it is far smaller\n",
-                     options_.video_path.c_str(), bytes / 1e6,
+                     "%s: %s will be about %.0f MB (%llu frames of %dx%d); an .mp4 or .webm of it "
+                     "is far smaller\n",
+                     program_name(), options_.video_path.c_str(), bytes / 1e6,
                      static_cast<unsigned long long>(frames), picture.width * options_.scale,
                      picture.height * options_.scale);
     }

@@ -2,6 +2,7 @@
 // resident memory and open file descriptors at the start and the end. Exits with 1 when the
 // memory grew by more than 1 MiB or a file descriptor was left open.
 #include "platform/kit/keycodes.h"
+#include "platform/pc/program_name.h"
 #include "run/headless_run.h"
 
 #include <CLI/CLI.hpp>
@@ -67,6 +68,7 @@ long open_descriptors() {
 } // namespace
 
 int main(int argc, char** argv) {
+    ca32k::set_program_name("ca32k-soak");
     std::uint64_t sweeps = 100000;
     std::uint64_t every = 97;
     int mode = 1;
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "ca32k-soak: %s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", ca32k::program_name(), e.what());
         return kUsageExitCode;
     }
 
@@ -132,18 +134,19 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     if (!result.stopped || result.sweeps != sweeps) {
-        std::fprintf(stderr, "ca32k-soak: the run ended after %llu sweeps with exit code %d\n",
-                     static_cast<unsigned long long>(result.sweeps), result.exit_code);
+        std::fprintf(stderr, "%s: the run ended after %llu sweeps with exit code %d\n",
+                     ca32k::program_name(), static_cast<unsigned long long>(result.sweeps),
+                     result.exit_code);
         ok = false;
     }
     if (start.resident_kib < 0 || end.resident_kib - start.resident_kib > kAllowedGrowthKiB) {
-        std::fprintf(stderr,
-                     "ca32k-soak: resident memory grew by more than %ld KiB (or cannot be read)\n",
-                     kAllowedGrowthKiB);
+        std::fprintf(stderr, "%s: resident memory grew by more than %ld KiB (or cannot be read)\n",
+                     ca32k::program_name(), kAllowedGrowthKiB);
         ok = false;
     }
     if (start_fds < 0 || end_fds != start_fds) {
-        std::fprintf(stderr, "ca32k-soak: %ld file descriptors left open\n", end_fds - start_fds);
+        std::fprintf(stderr, "%s: %ld file descriptors left open\n", ca32k::program_name(),
+                     end_fds - start_fds);
         ok = false;
     }
     return ok ? 0 : kFailExitCode;

@@ -1,32 +1,17 @@
 #include "platform/kit/brightness.h"
 
 #include "platform/kit/rgb888.h"
-#include "platform/pc/setting_words.h"
+#include "platform/pc/plain_decimal.h"
+#include "platform/pc/settings.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace ca32k {
 
 namespace {
 
-constexpr SettingWord<double> kBrightnessWords[] = {{"exact", kExactBrightness}};
-
-// Digits with at most one point among or after them, one digit at least.
-bool plain_decimal(std::string_view text) {
-    bool digit = false;
-    bool point = false;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9') {
-            digit = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    return digit;
-}
+constexpr const Setting& kBrightness = setting("CA32K_BRIGHTNESS"); // exact, else a number
+static_assert(word_count(kBrightness) == 1);
 
 ChannelLevels make_exact_levels() {
     ChannelLevels levels{};
@@ -39,24 +24,14 @@ ChannelLevels make_exact_levels() {
 } // namespace
 
 std::optional<double> parse_brightness(std::string_view text) {
-    const std::string value(text);
-    if (const std::optional<double> word = find_setting_word(value.c_str(), kBrightnessWords);
-        word && !text.empty()) {
-        return word;
+    if (text == kBrightness.words) {
+        return kExactBrightness;
     }
-    if (!plain_decimal(text)) {
-        return std::nullopt;
-    }
-    const double brightness = std::strtod(value.c_str(), nullptr);
-    if (brightness < kExactBrightness || brightness > kMostBrightness) {
-        return std::nullopt;
-    }
-    return brightness;
+    return plain_decimal_within(text, kExactBrightness, kMostBrightness);
 }
 
 std::string brightness_error(std::string_view text) {
-    return setting_error("CA32K_BRIGHTNESS", text,
-                         setting_words_text(kBrightnessWords) + " or a number from 1 to 4");
+    return setting_error(kBrightness, text);
 }
 
 const ChannelLevels& exact_levels() {
@@ -78,13 +53,10 @@ ChannelLevels brightness_levels(double brightness) {
 }
 
 std::optional<ChannelLevels> brightness_setting(std::string& error) {
-    const char* setting = std::getenv("CA32K_BRIGHTNESS");
-    if (setting == nullptr || *setting == '\0') {
-        return exact_levels();
-    }
-    const std::optional<double> brightness = parse_brightness(setting);
+    const std::string_view text = setting_text(kBrightness); // unset or empty: exact
+    const std::optional<double> brightness = parse_brightness(text);
     if (!brightness) {
-        error = brightness_error(setting);
+        error = brightness_error(text);
         return std::nullopt;
     }
     return brightness_levels(*brightness);

@@ -1,8 +1,9 @@
 #include "platform/kit/screenshot.h"
 
 #include "platform/kit/screen_files.h"
+#include "platform/pc/program_name.h"
 
-#include <cerrno> // also program_invocation_short_name
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -14,9 +15,8 @@ namespace {
 constexpr int kLargestNumber = 9999;
 }
 
-// Its lines name the program that is running: ca32k, or ca32k-render with --view.
 bool save_screenshot(const FrameView& screen) {
-    const char* program = program_invocation_short_name;
+    const char* program = program_name();
     for (int number = 1; number <= kLargestNumber; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "ca32k-%04d.png", number);

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace ca32k {
@@ -16,12 +15,9 @@ namespace ca32k {
 constexpr double kLongestNewPatternMinutes = 1440;     // a day
 constexpr std::uint16_t kNewPatternKeystroke = 0x3920; // the space bar: scan code 0x39, ' '
 
-// Minutes as the user writes them: a plain decimal from 0 (never) to 1440 ("5", "0.5", "30.").
-// No sign, exponent or blanks.
+// Minutes as the user writes them: a plain decimal from 0 (never) to 1440 ("5", "0.5", "30.";
+// platform/pc/plain_decimal.h).
 std::optional<double> parse_new_pattern_minutes(std::string_view text);
-
-// The line that reports a bad CA32K_NEW_PATTERN, without a line end.
-std::string new_pattern_error_line(std::string_view text);
 
 using NewPatternClock = DeviceClock::time_point (*)();
 
@@ -29,8 +25,8 @@ using NewPatternClock = DeviceClock::time_point (*)();
 // counted from the next key poll on.
 void set_new_pattern_interval(double minutes, NewPatternClock now = DeviceClock::now);
 
-// Sets the interval from CA32K_NEW_PATTERN (unset or empty: never). A bad value is reported on
-// standard error in one line, and the result is false.
+// Sets the interval from CA32K_NEW_PATTERN (unset or empty: its default, never). A bad value is
+// reported on standard error in one line, and the result is false.
 bool set_new_pattern_from_environment();
 
 // By the keyboard service, at every key poll: the space bar's keystroke is pushed once the time

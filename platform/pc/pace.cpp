@@ -1,8 +1,10 @@
 #include "platform/pc/pace.h"
 
+#include "platform/pc/plain_decimal.h"
+#include "platform/pc/settings.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 namespace ca32k {
 
@@ -11,10 +13,6 @@ namespace {
 constexpr DeviceClock::duration kUnseenLateness = std::chrono::microseconds(1'000'000 / 60);
 
 Pace pace;
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 bool is_max(std::string_view text) {
     if (text.size() != 3) {
@@ -28,42 +26,17 @@ bool is_max(std::string_view text) {
     return true;
 }
 
-// Digits with at most one point among or after them, one digit at least.
-bool plain_decimal(std::string_view text) {
-    bool digit = false;
-    bool point = false;
-    for (const char c : text) {
-        if (is_digit(c)) {
-            digit = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    return digit;
-}
-
 } // namespace
 
 std::optional<double> parse_rate(std::string_view text) {
     if (is_max(text)) {
         return kFlatOut;
     }
-    if (!plain_decimal(text)) {
-        return std::nullopt;
-    }
-    const std::string number(text);
-    const double rate = std::strtod(number.c_str(), nullptr);
-    if (rate < kSlowestRate || rate > kFastestRate) {
-        return std::nullopt;
-    }
-    return rate;
+    return plain_decimal_within(text, kSlowestRate, kFastestRate);
 }
 
-std::string rate_error_line(std::string_view text) {
-    return "ca32k: CA32K_RATE=" + std::string(text) +
-           " is not a number of generations a second from 0.1 to 1000000, nor max";
+std::string rate_range_text() {
+    return rate_text(kSlowestRate) + " to " + rate_text(kFastestRate);
 }
 
 std::string rate_text(double rate) {
@@ -104,15 +77,12 @@ Pace& current_pace() {
 
 bool start_pace(std::optional<double> rate, Pace::Now now) {
     if (!rate) {
-        const char* setting = std::getenv("CA32K_RATE");
-        if (setting != nullptr && *setting != '\0') {
-            rate = parse_rate(setting);
-            if (!rate) {
-                std::fprintf(stderr, "%s\n", rate_error_line(setting).c_str());
-                return false;
-            }
-        } else {
-            rate = kDefaultRate;
+        constexpr const Setting& kRate = setting("CA32K_RATE");
+        const std::string_view text = setting_text(kRate);
+        rate = parse_rate(text);
+        if (!rate) {
+            report_setting_error(kRate, text);
+            return false;
         }
     }
     pace = Pace(*rate, now);

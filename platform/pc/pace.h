@@ -15,16 +15,17 @@ namespace ca32k {
 
 // Generations a second. kFlatOut runs the sweeps as fast as they go, with no wait at all.
 constexpr double kFlatOut = 0;
-constexpr double kDefaultRate = 60;
-constexpr double kSlowestRate = 0.1;
+constexpr double kSlowestRate = 0.01;
 constexpr double kFastestRate = 1'000'000;
 
-// A pace as the user writes it: "max" (kFlatOut), or generations a second as a plain decimal
-// number from 0.1 to 1000000 ("60", "2.5", ".5", "30."). No sign, exponent or blanks.
+// A pace as the user writes it, the one grammar of CA32K_RATE, the page's ?rate=, ca32k-render's
+// --rate and the screen saver's --rate: "max" in any case (kFlatOut), or generations a second as
+// a plain decimal number from 0.01 to 1000000 ("60", "2.5", ".5", "30.";
+// platform/pc/plain_decimal.h).
 std::optional<double> parse_rate(std::string_view text);
 
-// The line that reports a bad CA32K_RATE, without a line end.
-std::string rate_error_line(std::string_view text);
+// "0.01 to 1000000": the range of the rates parse_rate takes, as the helps say it.
+std::string rate_range_text();
 
 // "60", "0.5", "max": a pace as the window's title shows it.
 std::string rate_text(double rate);
@@ -63,8 +64,8 @@ class Pace {
 Pace& current_pace();
 
 // By initgraph, from the run (platform/pc/run.h), once the device is open: this rate on this
-// clock, or CA32K_RATE's (unset or empty: kDefaultRate) when `rate` is unset. A bad CA32K_RATE
-// is reported on standard error in one line, and the result is false.
+// clock, or CA32K_RATE's (unset or empty: its default in platform/pc/settings.h) when `rate` is
+// unset. A bad CA32K_RATE is reported on standard error in one line, and the result is false.
 bool start_pace(std::optional<double> rate, Pace::Now now);
 
 } // namespace ca32k

@@ -1,9 +1,9 @@
 #include "platform/pc/sweep_setting.h"
 
-#include "platform/pc/setting_words.h"
+#include "platform/pc/program_name.h"
+#include "platform/pc/settings.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -13,17 +13,18 @@ namespace {
 
 bool reference_forced = false;
 
-// Whether the setting forces the per-cell sweep.
-constexpr SettingWord<bool> kSweepWords[] = {{"auto", false}, {"reference", true}};
+constexpr const Setting& kSweep = setting("CA32K_SWEEP");
+// Whether each of its words (auto, reference) forces the per-cell sweep.
+constexpr bool kReferenceForced[] = {false, true};
+static_assert(std::size(kReferenceForced) == word_count(kSweep));
 
 } // namespace
 
 bool read_sweep_setting() {
     std::string error;
-    const std::optional<bool> reference =
-        read_setting_word("CA32K_SWEEP", std::getenv("CA32K_SWEEP"), kSweepWords, error);
+    const std::optional<bool> reference = read_setting_word(kSweep, kReferenceForced, error);
     if (!reference) {
-        std::fprintf(stderr, "ca32k: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_name(), error.c_str());
         return false;
     }
     reference_forced = *reference;

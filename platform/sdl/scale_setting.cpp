@@ -1,26 +1,30 @@
 #include "platform/sdl/scale_setting.h"
 
-#include "platform/pc/setting_words.h"
+#include "platform/pc/settings.h"
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 namespace ca32k {
 
 namespace {
 
-constexpr SettingWord<ScaleSetting> kScaleWords[] = {
-    {"auto", ScaleSetting{}},
-    {"integer", ScaleSetting{ScaleSetting::Kind::integer, 1}},
-    {"fit", ScaleSetting{ScaleSetting::Kind::fit, 1}},
+constexpr const Setting& kScale = setting("CA32K_SCALE");
+// Its words' settings: auto, integer, fit; else a whole factor.
+constexpr ScaleSetting kScaleWords[] = {
+    ScaleSetting{},
+    ScaleSetting{ScaleSetting::Kind::integer, 1},
+    ScaleSetting{ScaleSetting::Kind::fit, 1},
 };
+static_assert(std::size(kScaleWords) == word_count(kScale));
 
 } // namespace
 
 std::optional<ScaleSetting> parse_scale_setting(const char* value, std::string& error) {
-    if (const std::optional<ScaleSetting> word = find_setting_word(value, kScaleWords)) {
-        return word;
+    if (const std::optional<std::size_t> word = find_setting_word(kScale, value)) {
+        return kScaleWords[*word];
     }
     const std::string_view text = value;
     int factor = 0;
@@ -29,9 +33,7 @@ std::optional<ScaleSetting> parse_scale_setting(const char* value, std::string& 
         factor <= kLargestScaleFactor) {
         return ScaleSetting{ScaleSetting::Kind::factor, factor};
     }
-    error = setting_error("CA32K_SCALE", text,
-                          setting_words_text(kScaleWords) + " or a whole number from 1 to " +
-                              std::to_string(kLargestScaleFactor));
+    error = setting_error(kScale, text);
     return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 #include "platform/sdl/screensaver_window.h"
 
+#include "platform/pc/settings.h"
+
 #include <charconv>
-#include <cstdlib>
 #include <string_view>
 
 namespace ca32k {
@@ -28,7 +29,7 @@ std::optional<std::uint32_t> parse_window_id(const char* text) {
 
 ScreensaverWindow screensaver_window() {
     ScreensaverWindow window;
-    const char* text = std::getenv("XSCREENSAVER_WINDOW");
+    const char* text = setting_value(setting("XSCREENSAVER_WINDOW"));
     if (text == nullptr || *text == '\0') {
         return window;
     }

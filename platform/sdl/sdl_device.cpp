@@ -4,12 +4,13 @@
 #include "platform/kit/screenshot.h"
 #include "platform/kit/threaded_device.h"
 #include "platform/pc/graphics.h"
+#include "platform/pc/program_name.h"
+#include "platform/pc/settings.h"
 #include "platform/sdl/scale_setting.h"
 #include "platform/sdl/screensaver_window.h"
 #include "platform/sdl/sdl_window_thread.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -57,17 +58,17 @@ class SdlDevice final : public ThreadedDevice {
 std::unique_ptr<Device> open_sdl_device(const FrameView& screen, int& error) {
     const ScreensaverWindow saver = screensaver_window();
     if (saver.given && !saver.valid) {
-        std::fprintf(stderr, "ca32k: XSCREENSAVER_WINDOW=%s is not a window id\n",
-                     std::getenv("XSCREENSAVER_WINDOW"));
+        constexpr const Setting& kWindow = setting("XSCREENSAVER_WINDOW");
+        report_setting_error(kWindow, setting_value(kWindow));
         error = grInvalidMode;
         return nullptr;
     }
     std::string message;
     const std::optional<ScaleSetting> scale =
-        parse_scale_setting(std::getenv("CA32K_SCALE"), message);
+        parse_scale_setting(setting_value(setting("CA32K_SCALE")), message);
     const std::optional<ChannelLevels> levels = scale ? brightness_setting(message) : std::nullopt;
     if (!levels) {
-        std::fprintf(stderr, "ca32k: %s\n", message.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_name(), message.c_str());
         error = grError; // a bad setting, named above: no hardware is missing
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_presenter.h"
 
+#include "platform/pc/program_name.h"
 #include "platform/sdl/software_gl.h"
 #include "platform/sdl/x11_direct_rendering.h"
 
@@ -62,7 +63,7 @@ bool SdlPresenter::open(SDL_Window* window, bool lent_window, int width, int hei
 }
 
 bool SdlPresenter::failed(const char* what) {
-    std::fprintf(stderr, "ca32k: cannot draw in %s: %s\n", what, SDL_GetError());
+    std::fprintf(stderr, "%s: cannot draw in %s: %s\n", program_name(), what, SDL_GetError());
     close();
     return false;
 }

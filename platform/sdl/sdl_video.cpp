@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_video.h"
 
+#include "platform/pc/program_name.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/x11_display_answer.h"
 #include "platform/sdl/x11_display_loss.h"
@@ -117,7 +118,8 @@ bool sdl_display_present() {
     }
     std::string failure;
     if (x11_display_silent(failure)) {
-        std::fprintf(stderr, "ca32k: no window: %s\n", failure.c_str()); // why it took so long
+        std::fprintf(stderr, "%s: no window: %s\n", program_name(),
+                     failure.c_str()); // why it took so long
         return false;
     }
     if (!start_sdl_video(false, failure)) {

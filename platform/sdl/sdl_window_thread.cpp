@@ -4,6 +4,7 @@
 #include "platform/kit/threaded_device.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/pace.h"
+#include "platform/pc/program_name.h"
 #include "platform/pc/run.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/x11_window_check.h"
@@ -26,7 +27,7 @@ constexpr int kAssumedRefreshRate = 60; // when the display does not tell
 constexpr int kWaitSliceMilliseconds = 100;
 
 void report_sdl_error(const char* what) {
-    std::fprintf(stderr, "ca32k: %s: %s\n", what, SDL_GetError());
+    std::fprintf(stderr, "%s: %s: %s\n", program_name(), what, SDL_GetError());
 }
 
 } // namespace
@@ -103,7 +104,7 @@ int SdlWindowThread::open_window(std::uint32_t screensaver_window) {
     screensaver_ = screensaver_window != 0;
     std::string failure;
     if (!start_sdl_video(screensaver_, failure)) {
-        std::fprintf(stderr, "ca32k: no display: %s\n", failure.c_str());
+        std::fprintf(stderr, "%s: no display: %s\n", program_name(), failure.c_str());
         return grNotDetected;
     }
     video_started_ = true;
@@ -166,8 +167,8 @@ bool SdlWindowThread::open_desktop_window() {
 
 bool SdlWindowThread::open_screensaver_window(std::uint32_t id) {
     if (!x11_window_exists(id)) {
-        std::fprintf(stderr, "ca32k: XSCREENSAVER_WINDOW: no window 0x%x on this display\n",
-                     static_cast<unsigned>(id));
+        std::fprintf(stderr, "%s: XSCREENSAVER_WINDOW: no window 0x%x on this display\n",
+                     program_name(), static_cast<unsigned>(id));
         return false;
     }
     window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));

@@ -1,10 +1,10 @@
 #include "platform/sdl/x11_display_loss.h"
 
+#include "platform/pc/program_name.h"
 #include "platform/sdl/x11_handler_slot.h"
 
 #include <X11/Xlib.h>
 
-#include <cerrno> // program_invocation_short_name
 #include <cstdio>
 #include <unistd.h>
 
@@ -17,8 +17,7 @@ X11HandlerSlot<XIOErrorHandler, XSetIOErrorHandler> handler;
 
 int end_at_once(Display*) {
     std::fflush(stdout);
-    // The program that is running: ca32k, or ca32k-render with --view.
-    std::fprintf(stderr, "%s: the display has gone away\n", program_invocation_short_name);
+    std::fprintf(stderr, "%s: the display has gone away\n", program_name());
     _exit(kDisplayLostExitCode);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/x11_wake.h"
 
+#include "platform/pc/program_name.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
@@ -19,7 +21,8 @@ bool X11Wake::open(SDL_Window* window) {
     const Window own = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0,
                                      InputOnly, CopyFromParent, 0, &attributes);
     if (own == None) {
-        std::fputs("ca32k: cannot make a window to wake the window's thread with\n", stderr);
+        std::fprintf(stderr, "%s: cannot make a window to wake the window's thread with\n",
+                     program_name());
         return false;
     }
     XFlush(display);

@@ -1,5 +1,6 @@
 #include "platform/sdl/x11_window_loss.h"
 
+#include "platform/pc/program_name.h"
 #include "platform/sdl/x11_handler_slot.h"
 
 #include <SDL_syswm.h>
@@ -28,7 +29,7 @@ int take_error(Display* display, XErrorEvent* error) {
     }
     char text[128];
     XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "ca32k: X error: %s (request %d.%d, resource 0x%lx)\n", text,
+    std::fprintf(stderr, "%s: X error: %s (request %d.%d, resource 0x%lx)\n", program_name(), text,
                  error->request_code, error->minor_code, error->resourceid);
     return 0;
 }

@@ -1,10 +1,11 @@
 #include "platform/select/device_select.h"
 
 #include "platform/pc/graphics.h"
-#include "platform/pc/setting_words.h"
+#include "platform/pc/program_name.h"
+#include "platform/pc/settings.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -44,7 +45,7 @@ constexpr BuiltDevice kTerminal{nullptr, nullptr,
 std::unique_ptr<Device> open_device(const BuiltDevice& device, const FrameView& screen,
                                     int& error) {
     if (device.left_out != nullptr) {
-        std::fprintf(stderr, "ca32k: %s\n", device.left_out);
+        std::fprintf(stderr, "%s: %s\n", program_name(), device.left_out);
         error = grNotDetected;
         return nullptr;
     }
@@ -57,20 +58,19 @@ bool possible(const BuiltDevice& device) {
 
 enum class DeviceChoice { automatic, window, terminal };
 
-constexpr SettingWord<DeviceChoice> kDeviceWords[] = {
-    {"auto", DeviceChoice::automatic},
-    {"sdl", DeviceChoice::window},
-    {"terminal", DeviceChoice::terminal},
-};
+constexpr const Setting& kDevice = setting("CA32K_DEVICE");
+// Its words' choices: auto, sdl, terminal.
+constexpr DeviceChoice kDeviceChoices[] = {DeviceChoice::automatic, DeviceChoice::window,
+                                           DeviceChoice::terminal};
+static_assert(std::size(kDeviceChoices) == word_count(kDevice));
 
 } // namespace
 
 std::unique_ptr<Device> open_display_device(const FrameView& screen, int& error) {
     std::string message;
-    const std::optional<DeviceChoice> choice =
-        read_setting_word("CA32K_DEVICE", std::getenv("CA32K_DEVICE"), kDeviceWords, message);
+    const std::optional<DeviceChoice> choice = read_setting_word(kDevice, kDeviceChoices, message);
     if (!choice) {
-        std::fprintf(stderr, "ca32k: %s\n", message.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_name(), message.c_str());
         error = grError;
         return nullptr;
     }

@@ -1,9 +1,10 @@
 #include "platform/terminal/graphics_probe.h"
 
-#include "platform/pc/setting_words.h"
+#include "platform/pc/settings.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -18,17 +19,16 @@ constexpr char kCellSizeQuery[] = "\x1b[16t";
 constexpr char kTextAreaQuery[] = "\x1b[14t";
 constexpr int kMostColourRegisters = 1 << 16;
 
-constexpr SettingWord<GraphicsChoice> kGraphicsWords[] = {
-    {"auto", GraphicsChoice::automatic},
-    {"kitty", GraphicsChoice::kitty},
-    {"sixel", GraphicsChoice::sixel},
-    {"blocks", GraphicsChoice::blocks},
-};
+constexpr const Setting& kGraphics = setting("CA32K_GRAPHICS");
+// Its words' choices: auto, kitty, sixel, blocks.
+constexpr GraphicsChoice kGraphicsChoices[] = {GraphicsChoice::automatic, GraphicsChoice::kitty,
+                                               GraphicsChoice::sixel, GraphicsChoice::blocks};
+static_assert(std::size(kGraphicsChoices) == word_count(kGraphics));
 
 } // namespace
 
 std::optional<GraphicsChoice> parse_graphics_choice(const char* value, std::string& error) {
-    return read_setting_word("CA32K_GRAPHICS", value, kGraphicsWords, error);
+    return read_setting_word(kGraphics, value, kGraphicsChoices, error);
 }
 
 std::string graphics_queries(GraphicsChoice choice) {

@@ -4,6 +4,8 @@
 #include "platform/kit/screenshot.h"
 #include "platform/kit/threaded_device.h"
 #include "platform/pc/graphics.h"
+#include "platform/pc/program_name.h"
+#include "platform/pc/settings.h"
 #include "platform/terminal/graphics_probe.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_session.h"
@@ -57,8 +59,8 @@ class TerminalDevice final : public ThreadedDevice {
         leave_terminal_session();
         close(fd_);
         if (!thread_.notice().empty()) {
-            deferred_messages_.insert(0, std::string(program_invocation_short_name) + ": " +
-                                             thread_.notice() + "\n");
+            deferred_messages_.insert(0,
+                                      std::string(program_name()) + ": " + thread_.notice() + "\n");
         }
         if (!deferred_messages_.empty()) {
             std::fputs(deferred_messages_.c_str(), stderr);
@@ -161,12 +163,12 @@ std::unique_ptr<Device> open_terminal_device(const FrameView& screen, int& error
     std::optional<ColourMode> mode;
     const bool can_show = terminal_can_show_picture(std::getenv("TERM"), message);
     if (can_show) {
-        mode = choose_colour_mode(std::getenv("CA32K_COLORS"), std::getenv("COLORTERM"),
+        mode = choose_colour_mode(setting_value(setting("CA32K_COLORS")), std::getenv("COLORTERM"),
                                   std::getenv("TERM"), message);
     }
     std::optional<GraphicsChoice> graphics;
     if (mode) {
-        graphics = parse_graphics_choice(std::getenv("CA32K_GRAPHICS"), message);
+        graphics = parse_graphics_choice(setting_value(setting("CA32K_GRAPHICS")), message);
     }
     std::optional<ChannelLevels> levels;
     if (graphics) {
@@ -184,7 +186,7 @@ std::unique_ptr<Device> open_terminal_device(const FrameView& screen, int& error
         fd = -1;
     }
     if (fd < 0) {
-        std::fprintf(stderr, "ca32k: %s\n", message.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_name(), message.c_str());
         // A bad setting is the user's to mend, not missing hardware: the line above says
         // which, and the kernel's general code follows it.
         const bool bad_setting = can_show && !(mode && graphics && levels);
@@ -195,7 +197,7 @@ std::unique_ptr<Device> open_terminal_device(const FrameView& screen, int& error
         TerminalPicture{fd, *mode, *graphics, screen.width, screen.height, *levels}, screen);
     if (!device->start(message)) {
         device.reset(); // gives the terminal back
-        std::fprintf(stderr, "ca32k: %s\n", message.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_name(), message.c_str());
         error = grError;
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "platform/kit/brightness.h"
 #include "platform/kit/pc_keyboard.h"
 #include "platform/pc/graphics.h"
+#include "platform/pc/program_name.h"
 #include "platform/pc/sweep_count.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_picture.h"
@@ -125,7 +126,7 @@ std::unique_ptr<Device> open_web_device(const FrameView& screen, int& error) {
     std::string message;
     const std::optional<ChannelLevels> levels = brightness_setting(message);
     if (!levels) {
-        std::fprintf(stderr, "ca32k: %s\n", message.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_name(), message.c_str());
         error = grError; // a bad ?brightness=, named above
         return nullptr;
     }

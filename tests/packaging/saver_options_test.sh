@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The xscreensaver display's wrapper: each line of options against what it hands ca32k, here a
 # stand-in that prints its arguments and settings, and bad values refused before ca32k starts.
-#   saver_options_test.sh path/to/ca32k-saver.in
+#   saver_options_test.sh path/to/ca32k-saver.in path/to/rate_texts.txt path/to/brightness_texts.txt
 set -uo pipefail
 template=$1
+rate_texts=$2
+brightness_texts=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -59,8 +61,8 @@ check "/V1 /R1 /W0 | rate=60 scale=fit new=5 bright=1 device=sdl window=4194305"
     --random-seed --fixed-seed --window-id 4194305
 # The ends of ca32k's own ranges, with zeros that do not count; a window id read as ca32k
 # reads it (0123 is decimal 123 on both sides, never octal).
-check "/V1 /R1 /W0.9 | rate=0.1 scale=fit new=0000.0 bright=1.0 device=sdl window=0123" \
-    --fixed-seed --rate 0.1 --window 0.9 --window-id 0123 --new-pattern 0000.0 --brightness 1.0
+check "/V1 /R1 /W0.9 | rate=0.01 scale=fit new=0000.0 bright=1.0 device=sdl window=0123" \
+    --fixed-seed --rate 0.01 --window 0.9 --window-id 0123 --new-pattern 0000.0 --brightness 1.0
 check "/V1 /R1 /W000.900 | rate=1000000.000 scale=fit new=1440.000 bright=004.000 device=sdl window=4294967295" \
     --fixed-seed --rate 1000000.000 --window 000.900 --window-id 4294967295 --new-pattern 1440.000 \
     --brightness 004.000
@@ -84,9 +86,25 @@ refuse "--window is a factor" --window .
 refuse "--rate is generations a second" --rate fast
 refuse "--rate is generations a second" --rate '60;x'
 refuse "--rate needs a value" --rate
-for rate in 0 0.0 .09 0.0999 1000000.5 1000001 99999999999; do
-    refuse "--rate is generations a second (0.1 to 1000000)" --rate "$rate"
+for rate in 0 0.0 .009 0.00999 1000000.5 1000001 99999999999; do
+    refuse "--rate is generations a second (0.01 to 1000000)" --rate "$rate"
 done
+# The rates every reader of one takes and refuses alike: a taken one goes on to ca32k as it is.
+rates=0
+while read -r verdict text _; do
+    [ "$text" = "''" ] && text=
+    case $verdict in
+    take) check "/V1 /R1 /W0 | rate=$text scale=fit new=5 bright=1 device=sdl window=none" \
+        --fixed-seed --rate "$text" ;;
+    refuse) refuse "--rate is generations a second (0.01 to 1000000)" --rate "$text" ;;
+    *) continue ;;
+    esac
+    rates=$((rates + 1))
+done <"$rate_texts"
+if [ "$rates" -lt 30 ]; then
+    echo "FAIL: only $rates rates read from $rate_texts"
+    failures=$((failures + 1))
+fi
 for window in 5 1 0.91 0.95 1.0; do
     refuse "--window is a factor from 0 to 0.9" --window "$window"
 done
@@ -101,10 +119,23 @@ refuse "--scale needs a value" --scale
 for minutes in -1 1440.5 1441 99999999999 5m 1e2 . ''; do
     refuse "--new-pattern is a number of minutes from 0 (never) to 1440" --new-pattern "$minutes"
 done
-for brightness in 0 0.5 .999 4.01 4.5 5 10 -1 1e0 . '' EXACT '2;x'; do
-    refuse "--brightness is exact or a number from 1 (the exact colours) to 4" \
-        --brightness "$brightness"
-done
+# The brightnesses every reader of one takes and refuses alike: a taken one goes on as it is.
+brightnesses=0
+while read -r verdict text _; do
+    [ "$text" = "''" ] && text=
+    case $verdict in
+    take) check "/V1 /R1 /W0 | rate=60 scale=fit new=5 bright=$text device=sdl window=none" \
+        --fixed-seed --brightness "$text" ;;
+    refuse) refuse "--brightness is exact or a number from 1 (the exact colours) to 4" \
+        --brightness "$text" ;;
+    *) continue ;;
+    esac
+    brightnesses=$((brightnesses + 1))
+done <"$brightness_texts"
+if [ "$brightnesses" -lt 30 ]; then
+    echo "FAIL: only $brightnesses brightnesses read from $brightness_texts"
+    failures=$((failures + 1))
+fi
 refuse "--window-id is a window number" --window-id 0x
 refuse "--window-id is a window number" --window-id 12z
 refuse "unknown option: bogus" --bogus

@@ -1,10 +1,12 @@
 // The display program as a process, where no display device can be had: standard output is a
 // pipe and no window system is named, so graphics start-up fails after the mode choice.
+#include "platform/pc/settings.h"
 #include "support/child_process.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -193,10 +195,10 @@ TEST(Program, ABadSettingIsNamedAndFailsWithTheGeneralGraphicsError) {
         {{{"CA32K_DEVICE", "hologram"}},
          "ca32k: CA32K_DEVICE=hologram is not one of auto, sdl, terminal\n"},
         {{{"CA32K_RATE", "fast"}},
-         "ca32k: CA32K_RATE=fast is not a number of generations a second from 0.1 to 1000000, "
+         "ca32k: CA32K_RATE=fast is not a number of generations a second from 0.01 to 1000000, "
          "nor max\n"},
         {{{"CA32K_RATE", "0"}, {"CA32K_DEVICE", "hologram"}},
-         "ca32k: CA32K_RATE=0 is not a number of generations a second from 0.1 to 1000000, "
+         "ca32k: CA32K_RATE=0 is not a number of generations a second from 0.01 to 1000000, "
          "nor max\n"},
         {{{"CA32K_NEW_PATTERN", "-1"}},
          "ca32k: CA32K_NEW_PATTERN=-1 is not a number of minutes from 0 (never) to 1440\n"},
@@ -220,7 +222,7 @@ TEST(Program, ABadSettingIsNamedAndFailsWithTheGeneralGraphicsError) {
 }
 
 TEST(Program, AGoodRateGoesOnToTheDevice) {
-    for (const char* rate : {"60", "0.1", "1000000", "max", "MAX", "2.5", ""}) {
+    for (const char* rate : {"60", "0.01", "1000000", "max", "MAX", "2.5", ""}) {
         const auto result = run_ca32k({"/V1"}, std::nullopt, {{"CA32K_RATE", rate}});
         EXPECT_EQ(result.exit_code, 1) << rate;
         EXPECT_EQ(result.out, kNoHardware) << rate;
@@ -244,7 +246,7 @@ TEST(Program, HelpAndVersionPrintAndEndWithZero) {
     }
     const auto version = run_ca32k({"--version", "--help"}, "");
     EXPECT_EQ(version.exit_code, 0);
-    EXPECT_EQ(version.out, "ca32k 1.0\n");
+    EXPECT_EQ(version.out, "ca32k " CA32K_VERSION "\n"); // the project's version
 }
 
 // A text that never arrived is no answer: the reason on standard error, and exit code 1.
@@ -269,7 +271,7 @@ TEST(Program, HelpAndVersionThatCannotBeWrittenEndWithOne) {
 }
 
 std::string man_page_text() {
-    std::ifstream in(CA32K_SOURCE_DIR "/docs/man/ca32k.1");
+    std::ifstream in(CA32K_MAN_DIR "/ca32k.1");
     std::string text((std::istreambuf_iterator<char>(in)), {});
     for (std::size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at)) {
         text.erase(at, 1); // roff's \- is a plain "-"
@@ -282,15 +284,16 @@ TEST(Program, TheManPageNamesWhatHelpNames) {
     const std::string page = man_page_text();
     for (const char* named :
          {"/G", "/R", "/V", "/W", "--help", "--version", "CA32K_DEVICE", "CA32K_COLORS",
-          "CA32K_RATE", "truecolor", "max", "0.1", "1000000", "Pause", "F11", "F12", "255"}) {
+          "CA32K_RATE", "truecolor", "max", "0.01", "1000000", "Pause", "F11", "F12", "255"}) {
         EXPECT_NE(help.find(named), std::string::npos) << named << " in --help";
         EXPECT_NE(page.find(named), std::string::npos) << named << " in the man page";
     }
 }
 
-// Every CA32K_ setting the code reads, from its getenv calls.
-std::set<std::string> settings_read() {
-    const std::string call = "getenv(\"CA32K_";
+// The names of the quoted settings the code reads: in `call("NAME"` (getenv, setting), where
+// the call's name is not the tail of a longer one.
+std::set<std::string> names_read(const std::string& call, std::string_view prefix) {
+    const std::string opening = call + "(\"";
     std::set<std::string> names;
     for (const char* folder : {"control", "automaton", "display", "system", "platform", "tools"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(
@@ -300,10 +303,17 @@ std::set<std::string> settings_read() {
             }
             std::ifstream in(entry.path());
             const std::string text((std::istreambuf_iterator<char>(in)), {});
-            for (std::size_t at = text.find(call); at != std::string::npos;
-                 at = text.find(call, at + 1)) {
-                const std::size_t name = at + call.size() - 6; // from CA32K_
-                names.insert(text.substr(name, text.find('"', name) - name));
+            for (std::size_t at = text.find(opening); at != std::string::npos;
+                 at = text.find(opening, at + 1)) {
+                const char before = at > 0 ? text[at - 1] : ' ';
+                if (std::isalnum(static_cast<unsigned char>(before)) != 0 || before == '_') {
+                    continue;
+                }
+                const std::size_t name = at + opening.size();
+                const std::string read = text.substr(name, text.find('"', name) - name);
+                if (read.starts_with(prefix)) {
+                    names.insert(read);
+                }
             }
         }
     }
@@ -311,25 +321,28 @@ std::set<std::string> settings_read() {
 }
 
 // A setting the program reads is told of in --help and the man page, each on a line of its
-// own that says what it takes.
+// own that says what it takes. Its readers take it from the table (platform/pc/settings.h),
+// which --help is made from: a CA32K_ name read past the table would be told of nowhere.
 TEST(Program, HelpAndTheManPageTellOfEverySettingRead) {
-    const std::set<std::string> names = settings_read();
-    EXPECT_GE(names.size(), 6u) << "the scan found the settings";
+    EXPECT_EQ(names_read("getenv", "CA32K_"), std::set<std::string>{})
+        << "read CA32K_ settings through platform/pc/settings.h";
+    const std::set<std::string> names = names_read("setting", "");
+    EXPECT_GE(names.size(), 8u) << "the scan found the settings";
     const std::string help = run_ca32k({"--help"}, "").out;
     const std::string page = man_page_text();
     for (const std::string& name : names) {
         EXPECT_NE(help.find("\n  " + name + " "), std::string::npos) << name << " in --help";
         EXPECT_NE(page.find(".B " + name + "\n"), std::string::npos) << name << " in the man page";
     }
-    // ca32k-render runs the same code and names them too, but CA32K_RATE, which --rate is, and
-    // CA32K_NEW_PATTERN, which it never reads: a render is the run its keys make.
+    // ca32k-render runs the same code and names those it reads too: not CA32K_RATE, which --rate
+    // is, nor CA32K_NEW_PATTERN, which it never reads: a render is the run its keys make.
     testing::ChildOptions render;
     render.command = {CA32K_RENDER_BINARY, "--help"};
     const std::string render_help = testing::run_process(render).out;
-    for (const std::string& name : names) {
-        if (name != "CA32K_RATE" && name != "CA32K_NEW_PATTERN") {
-            EXPECT_NE(render_help.find(name), std::string::npos)
-                << name << " in ca32k-render --help";
+    for (const Setting& entry : kSettings) {
+        if (entry.ca32k && entry.render != RenderUse::none) {
+            EXPECT_NE(render_help.find(entry.name), std::string::npos)
+                << entry.name << " in ca32k-render --help";
         }
     }
 }

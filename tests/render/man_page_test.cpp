@@ -1,5 +1,7 @@
 // ca32k-render --help and its man page name the same options with the same values.
+#include "platform/pc/pace.h"
 #include "render_support.h"
+#include "tools/render_options.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +82,30 @@ TEST(ManPage, NamesTheOptionsThatHelpNames) {
     ASSERT_EQ(help.exit_code, 0);
     const std::set<std::string> from_help = help_options(help.out);
     EXPECT_GT(from_help.size(), 20u) << help.out;
-    EXPECT_EQ(from_help, man_options(read_file(CA32K_SOURCE_DIR "/docs/man/ca32k-render.1")));
+    EXPECT_EQ(from_help, man_options(read_file(CA32K_MAN_DIR "/ca32k-render.1")));
+}
+
+// --rate is CA32K_RATE's grammar with a default of its own: both texts say its range and 30.
+TEST(ManPage, TellsOfTheRatesRangeAndItsOwnDefault) {
+    TempDir dir;
+    const Finished help = run_render({"--help"}, dir.path());
+    std::string option_line;
+    for (const std::string& line : lines_of(help.out)) {
+        if (line.starts_with("  --rate ")) {
+            option_line = line;
+        }
+    }
+    const std::string range = ca32k::rate_range_text();
+    const std::string default_rate = ca32k::rate_text(ca32k::kViewRate);
+    EXPECT_NE(option_line.find(range + ", or max (default " + default_rate + ")"),
+              std::string::npos)
+        << option_line;
+    const std::string page = read_file(CA32K_MAN_DIR "/ca32k-render.1");
+    const std::size_t paragraph = page.find(".BI \\-\\-rate \" G\"");
+    ASSERT_NE(paragraph, std::string::npos);
+    const std::string text = page.substr(paragraph, page.find(".TP", paragraph) - paragraph);
+    EXPECT_NE(text.find("from " + range), std::string::npos) << text;
+    EXPECT_NE(text.find("default " + default_rate), std::string::npos) << text;
 }
 
 } // namespace

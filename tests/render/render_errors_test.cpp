@@ -1,6 +1,8 @@
 // Bad values and combinations of the options, missing ffmpeg and outputs that cannot be written:
 // one line on standard error, the exit code, and no work done.
+#include "platform/pc/settings.h"
 #include "render_support.h"
+#include "support/rate_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,19 @@ TEST(RenderErrors, BadValuesOfTheOptions) {
     };
     for (const ErrorCase& c : cases) {
         expect_usage_error(c, dir.path());
+    }
+}
+
+// --rate takes a rate as CA32K_RATE does, no more and no less (tests/support/rate_texts.txt):
+// one it takes goes on to the check that it needs --view, one it refuses is named.
+TEST(RenderErrors, TheRateIsCA32KRatesGrammar) {
+    TempDir dir;
+    const std::vector<RateText> texts = rate_texts();
+    ASSERT_GE(texts.size(), 30u);
+    const std::string refused = "' is not " + std::string(ca32k::setting("CA32K_RATE").other);
+    for (const RateText& rate : texts) {
+        const std::string message = rate.taken ? "--rate needs --view" : refused;
+        expect_usage_error({{"--rate", rate.text}, message.c_str()}, dir.path());
     }
 }
 
@@ -221,6 +236,31 @@ TEST(RenderErrors, ViewWithoutADisplayEndsAsTheDisplayProgramDoes) {
     EXPECT_EQ(finished.out,
               "Graphics error: Graphics hardware not detected\nPress any key to halt:");
     EXPECT_FALSE(file_exists(dir.file("final.png")));
+}
+
+// A bad setting fails the start-up as in the display program, in a line that names the program
+// that is running.
+TEST(RenderErrors, ABadSettingIsNamedAsThisProgramsOwn) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"--checksum"},
+         {{"CA32K_SWEEP", "fast"}},
+         "ca32k-render: CA32K_SWEEP=fast is not one of auto, reference\n"},
+        {{"--view", "--generations", "1"},
+         {{"CA32K_DEVICE", "hologram"}},
+         "ca32k-render: CA32K_DEVICE=hologram is not one of auto, sdl, terminal\n"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const Finished finished = run_render(c.arguments, dir.path(), c.environment);
+        EXPECT_EQ(finished.exit_code, 1) << c.line;
+        EXPECT_EQ(finished.err, c.line);
+        EXPECT_EQ(finished.out, "Graphics error: Graphics error\nPress any key to halt:") << c.line;
+    }
 }
 
 } // namespace

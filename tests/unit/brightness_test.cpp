@@ -2,37 +2,45 @@
 // channel's 32 values at, and the pixels made from them.
 #include "platform/kit/brightness.h"
 #include "platform/kit/rgb888.h"
+#include "support/read_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace ca32k {
 namespace {
 
-TEST(BrightnessSetting, AcceptedForms) {
-    struct Case {
-        const char* text;
-        double brightness;
-    };
-    for (const Case& c :
-         {Case{"exact", 1}, Case{"1", 1}, Case{"1.0", 1}, Case{"2", 2}, Case{"2.5", 2.5},
-          Case{"3.", 3}, Case{"004", 4}, Case{"4.000", 4}, Case{"1.001", 1.001}}) {
-        const std::optional<double> brightness = parse_brightness(c.text);
-        ASSERT_TRUE(brightness.has_value()) << c.text;
-        EXPECT_DOUBLE_EQ(*brightness, c.brightness) << c.text;
+// The texts every reader of a brightness takes and refuses alike
+// (tests/support/brightness_texts.txt).
+TEST(BrightnessSetting, TakesAndRefusesTheTextsOfItsGrammar) {
+    std::istringstream lines(
+        testing::read_file(CA32K_SOURCE_DIR "/tests/support/brightness_texts.txt"));
+    int texts = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string verdict;
+        std::string text;
+        double value = 0;
+        words >> verdict >> text >> value;
+        if (verdict != "take" && verdict != "refuse") {
+            continue; // a comment
+        }
+        text = text == "''" ? "" : text;
+        ++texts;
+        const std::optional<double> brightness = parse_brightness(text);
+        if (verdict == "refuse") {
+            EXPECT_FALSE(brightness.has_value()) << "'" << text << "'";
+            continue;
+        }
+        ASSERT_TRUE(brightness.has_value()) << text;
+        EXPECT_DOUBLE_EQ(*brightness, value) << text;
     }
-}
-
-TEST(BrightnessSetting, RejectedTexts) {
-    for (const char* text :
-         {"",   "0",     "0.5",   ".99",    "4.01",   "5",     "10", "-2",  "+2",  "2e0", " 2",
-          "2 ", "Exact", "EXACT", "exact ", "bright", "1.2.3", ".",  "inf", "nan", "0x2", "2,5"}) {
-        EXPECT_FALSE(parse_brightness(text).has_value()) << "'" << text << "'";
-    }
+    EXPECT_GE(texts, 30);
 }
 
 TEST(BrightnessSetting, TheErrorLineNamesTheVariableAndWhatItTakes) {

@@ -3,6 +3,7 @@
 // of those keystrokes.
 #include "platform/pc/keyboard.h"
 #include "platform/pc/new_pattern.h"
+#include "platform/pc/settings.h"
 #include "run/headless_run.h"
 #include "support/headless_screen.h"
 
@@ -27,6 +28,7 @@ TEST(NewPattern, TakesMinutesFromZeroToADay) {
         {"1440", 1440.0},
         {"0001440.000", 1440.0},
         {"1440.01", {}},
+        {"1440.0000000000000000001", {}}, // held to the range as written, not after rounding
         {"99999999999", {}},
         {"-1", {}},
         {"+5", {}},
@@ -42,8 +44,8 @@ TEST(NewPattern, TakesMinutesFromZeroToADay) {
     for (const auto& [text, minutes] : cases) {
         EXPECT_EQ(parse_new_pattern_minutes(text), minutes) << "'" << text << "'";
     }
-    EXPECT_EQ(new_pattern_error_line("x"),
-              "ca32k: CA32K_NEW_PATTERN=x is not a number of minutes from 0 (never) to 1440");
+    EXPECT_EQ(setting_error(setting("CA32K_NEW_PATTERN"), "x"),
+              "CA32K_NEW_PATTERN=x is not a number of minutes from 0 (never) to 1440");
 }
 
 DeviceClock::time_point fake_time{};

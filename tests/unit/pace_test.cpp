@@ -8,8 +8,10 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/pace.h"
 #include "platform/pc/run.h"
+#include "platform/pc/settings.h"
 #include "platform/pc/sweep_count.h"
 #include "support/headless_screen.h"
+#include "support/rate_texts.h"
 #include "system/globals.h"
 
 #include <gtest/gtest.h>
@@ -24,33 +26,31 @@ namespace {
 
 using std::chrono::milliseconds;
 
-TEST(RateSetting, AcceptedForms) {
-    struct Case {
-        const char* text;
-        double rate;
-    };
-    for (const Case& c :
-         {Case{"60", 60}, Case{"0.1", 0.1}, Case{"1000000", 1e6}, Case{"2.5", 2.5}, Case{".5", 0.5},
-          Case{"30.", 30}, Case{"007", 7}, Case{"0.10", 0.1}, Case{"999999.99", 999999.99},
-          Case{"max", kFlatOut}, Case{"MAX", kFlatOut}, Case{"Max", kFlatOut}}) {
-        const std::optional<double> rate = parse_rate(c.text);
-        ASSERT_TRUE(rate.has_value()) << c.text;
-        EXPECT_DOUBLE_EQ(*rate, c.rate) << c.text;
+// The texts that every reader of a rate takes and refuses alike (tests/support/rate_texts.txt).
+TEST(RateSetting, TheOneGrammarOfARate) {
+    const std::vector<testing::RateText> texts = testing::rate_texts();
+    ASSERT_GE(texts.size(), 30u);
+    for (const testing::RateText& rate : texts) {
+        const std::optional<double> parsed = parse_rate(rate.text);
+        ASSERT_EQ(parsed.has_value(), rate.taken) << "'" << rate.text << "'";
+        if (rate.taken) {
+            EXPECT_DOUBLE_EQ(*parsed, rate.value == "max" ? kFlatOut : std::stod(rate.value))
+                << rate.text;
+        }
     }
 }
 
-TEST(RateSetting, RejectedTexts) {
-    for (const char* text :
-         {"",    "0",   "0.0",  "0.09",  "0.0999", "1000000.1", "2000000", "1e3", "1E2",
-          "-5",  "+5",  " 60",  "60 ",   "6 0",    "fast",      "maxi",    "ma",  "max ",
-          "inf", "nan", "0x10", "1.2.3", ".",      "60/s",      "1,5",     "\t1"}) {
+TEST(RateSetting, RefusesBlanks) {
+    for (const char* text : {" 60", "60 ", "6 0", "max ", "\t1"}) {
         EXPECT_FALSE(parse_rate(text).has_value()) << "'" << text << "'";
     }
 }
 
 TEST(RateSetting, TheErrorLineNamesTheVariableAndWhatItTakes) {
-    EXPECT_EQ(rate_error_line("fast"), "ca32k: CA32K_RATE=fast is not a number of generations "
-                                       "a second from 0.1 to 1000000, nor max");
+    EXPECT_EQ(setting_error(setting("CA32K_RATE"), "fast"),
+              "CA32K_RATE=fast is not a number of generations a second from 0.01 to 1000000, nor "
+              "max");
+    EXPECT_EQ(rate_range_text(), "0.01 to 1000000");
 }
 
 TEST(WindowTitle, NamesTheModeSeedGenerationAndPaceAndAHold) {

@@ -430,7 +430,7 @@ describe("the pace from ?rate=", () => {
       "/V1",
       async (page) => {
         const failure =
-          "ca32k: CA32K_RATE=fast is not a number of generations a second from 0.1 to 1000000, nor max\n" +
+          "ca32k: CA32K_RATE=fast is not a number of generations a second from 0.01 to 1000000, nor max\n" +
           "Graphics error: Graphics error\nPress any key to halt:";
         await waitForConsole(page, failure);
         await page.keyboard.press("k");
