@@ -67,7 +67,8 @@ CLI::Validator whole_number(std::uint64_t least) {
 constexpr const char* kRenderFooter =
     "With --view: Esc ends the run, G or g switches between colour and grey and starts a new\n"
     "pattern, any other key starts a new pattern, Pause holds the run and '.' then steps one\n"
-    "generation; F11 switches between full screen and a window, F12 saves a screenshot.\n"
+    "generation; F11 switches between full screen and a window, F12 saves a screenshot,\n"
+    "F9 prints the command that makes the screen again.\n"
     "Ctrl+C stops a render cleanly: the video and frames written so far stay valid.\n"
     "Settings, as for ca32k (ca32k --help): CA32K_SWEEP; with --view CA32K_DEVICE,\n"
     "CA32K_SCALE, CA32K_COLORS and CA32K_GRAPHICS.\n"

@@ -200,6 +200,7 @@ TEST(Program, ABadSettingIsNamedAndFailsWithTheGeneralGraphicsError) {
          "nor max\n"},
         {{{"CA32K_NEW_PATTERN", "-1"}},
          "ca32k: CA32K_NEW_PATTERN=-1 is not a number of minutes from 0 (never) to 1440\n"},
+        {{{"CA32K_RECIPE", "yes"}}, "ca32k: CA32K_RECIPE=yes is not one of auto, 1, 0\n"},
 #ifdef CA32K_WITH_TERMINAL
         {{{"CA32K_DEVICE", "terminal"}, {"CA32K_COLORS", "16"}, {"TERM", "xterm"}},
          "ca32k: CA32K_COLORS=16 is not one of truecolor, 256\n"},
@@ -230,8 +231,8 @@ TEST(Program, HelpAndVersionPrintAndEndWithZero) {
         EXPECT_TRUE(result.out.starts_with("Usage: ca32k [/G] [/Rseed] [/Vmode] [/Wfactor]\n"))
             << result.out;
         for (const char* named :
-             {"/G", "/R", "/V", "/W", "Esc", "Pause", "F11", "F12", "CA32K_DEVICE", "CA32K_COLORS",
-              "CA32K_RATE", "max", "Exit codes: 0"}) {
+             {"/G", "/R", "/V", "/W", "Esc", "Pause", "F9", "F11", "F12", "CA32K_DEVICE",
+              "CA32K_COLORS", "CA32K_RATE", "max", "Exit codes: 0"}) {
             EXPECT_NE(result.out.find(named), std::string::npos) << named;
         }
         EXPECT_EQ(result.err, "");
@@ -276,7 +277,7 @@ TEST(Program, TheManPageNamesWhatHelpNames) {
     const std::string page = man_page_text();
     for (const char* named :
          {"/G", "/R", "/V", "/W", "--help", "--version", "CA32K_DEVICE", "CA32K_COLORS",
-          "CA32K_RATE", "truecolor", "max", "0.1", "1000000", "Pause", "F11", "F12", "255"}) {
+          "CA32K_RATE", "truecolor", "max", "0.1", "1000000", "Pause", "F9", "F11", "F12", "255"}) {
         EXPECT_NE(help.find(named), std::string::npos) << named << " in --help";
         EXPECT_NE(page.find(named), std::string::npos) << named << " in the man page";
     }
@@ -316,12 +317,13 @@ TEST(Program, HelpAndTheManPageTellOfEverySettingRead) {
         EXPECT_NE(page.find(".B " + name + "\n"), std::string::npos) << name << " in the man page";
     }
     // ca32k-render runs the same code and names them too, but CA32K_RATE, which --rate is, and
-    // CA32K_NEW_PATTERN, which it never reads: a render is the run its keys make.
+    // CA32K_NEW_PATTERN and CA32K_RECIPE, which it never reads: a render is the run its keys
+    // make, and its command line is already at hand.
     testing::ChildOptions render;
     render.command = {CA32K_RENDER_BINARY, "--help"};
     const std::string render_help = testing::run_process(render).out;
     for (const std::string& name : names) {
-        if (name != "CA32K_RATE" && name != "CA32K_NEW_PATTERN") {
+        if (name != "CA32K_RATE" && name != "CA32K_NEW_PATTERN" && name != "CA32K_RECIPE") {
             EXPECT_NE(render_help.find(name), std::string::npos)
                 << name << " in ca32k-render --help";
         }
