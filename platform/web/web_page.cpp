@@ -13,10 +13,7 @@ EM_JS(void, ca32k_page_show_console, (), { ca32kPage.showConsole(); });
 EM_JS(void, ca32k_page_present, (const void* rgba, int width, int height, double sweeps),
       { ca32kPage.present(rgba, width, height, sweeps); });
 EM_JS(void, ca32k_page_show_held, (int held), { ca32kPage.showHeld(held != 0); });
-EM_JS(char*, ca32k_page_query, (const char* name), {
-    const value = ca32kQuery.get(UTF8ToString(name));
-    return value == = null ? 0 : allocateUTF8(value);
-});
+EM_JS(char*, ca32k_page_query, (const char* name), { return ca32kPage.query(UTF8ToString(name)); });
 EM_JS(void, ca32k_page_show_recipe,
       (double generation, const char* args, const char* keys, const char* command,
        const char* why_not),

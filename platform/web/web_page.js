@@ -199,6 +199,11 @@ var ca32kPage = (() => {
     recordSweeps(count) {
       sweeps = count;
     },
+    // A parameter of the address, in the program's memory (the program frees it), or 0.
+    query(name) {
+      const value = ca32kQuery.get(name);
+      return value === null ? 0 : allocateUTF8(value);
+    },
     // What makes the screen after `generation` sweeps again: this page with the command line,
     // the keys and the generation to hold at in its address (the pace kept), and ca32k-render's
     // command; or why it cannot be made.
