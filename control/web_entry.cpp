@@ -4,6 +4,7 @@
 // the last screen.
 #include "control/main.h"
 #include "platform/headless/key_script.h"
+#include "platform/kit/run_recipe.h"
 #include "platform/pc/process.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_page.h"
@@ -20,10 +21,16 @@ void end_on_page(int code) {
     ca32k::page::end_program(code);
 }
 
-// ?keys= as ca32k-render's --keys reads it, ?generations= a whole number; false, with `error`
+// ?keys= as ca32k-render's --keys reads it, and no longer than the command line's argument it
+// stands for (the page's memory is small); ?generations= a whole number. False, with `error`
 // naming the parameter, for a bad one.
 bool read_replay(ca32k::PageReplay& replay, std::string& error) {
     if (const std::optional<std::string> keys = ca32k::page::query("keys")) {
+        if (keys->size() > ca32k::kLongestArgument) {
+            error = "?keys= is " + std::to_string(keys->size()) + " characters long, more than " +
+                    std::to_string(ca32k::kLongestArgument);
+            return false;
+        }
         std::string why;
         if (!ca32k::parse_key_script(*keys, replay.keys, why)) {
             error = "?keys=: " + why;

@@ -150,8 +150,10 @@ test("?generations=0 holds the first pattern; a bad ?keys= or ?generations= is n
   } finally {
     await first.close();
   }
+  const long = Array.from({ length: 14000 }, (_, i) => `${1000000 + i}:x`).join(",");
   for (const [query, line] of [
     ["keys=5:nokey", "ca32k: ?keys=: bad key entry '5:nokey'"],
+    [`keys=${long}`, `ca32k: ?keys= is ${long.length} characters long, more than 131071`],
     ["generations=-1", "ca32k: ?generations=-1 is not a whole number of 0 or more"],
   ]) {
     const page = await openPage(browser, server.url, "/V1");
