@@ -2,15 +2,25 @@
 # Prints what the pace leaves of the CPU and how near it keeps to the asked rate. Not a test:
 # the figures depend on the machine.
 #  1. CPU use of `ca32k /V2` at the default pace (and flat out, for comparison) over a span of
-#     SPAN seconds, on the window device (Xvfb with openbox, Mesa's software renderer) and on
-#     the terminal device (a 160x50 tmux pane, 24-bit colour): user+system time over wall time,
+#     SPAN seconds, on the window device (Xvfb with openbox, Mesa's software renderer; also held
+#     by Pause, an unchanged screen) and on the terminal device (a 160x50 tmux pane, 24-bit
+#     colour): user+system time over wall time,
 #     per thread from /proc/PID/task/*/stat (the sweep's thread is the main one, the device's
 #     own is named ca32k-window or ca32k-terminal), and what the X server or tmux spend on top.
-#  2. Generations a second measured against those asked (60, 10, 1000, max) in each mode,
+#  2. The terminals at the default pace: `ca32k /V3` in a 160x50 tmux pane in 24-bit colour and
+#     in 256 colours, in kitty through its graphics protocol (160x50 cells), and `ca32k /V2` in
+#     `xterm -ti vt340` through sixel (160x50 cells): the process, the terminal's thread, the
+#     terminal program itself, the frames a second written (counted by a uprobe on the
+#     terminal writer's write_frame, with perf; "-" without it) and what they weigh (the bytes the
+#     process wrote, /proc/PID/io).
+#  3. Generations a second measured against those asked (60, 10, 1000, max) in each mode,
 #     through ca32k-render --view --bench, which paces with the same platform code.
 #   scripts/pace-figures.sh [BUILD]   (default build/release, with ca32k and ca32k-render)
 #   SPAN=30 (the default) seconds of each CPU measurement; MODES="1 2 3"; RATES="60 10 1000 max";
-#   PARTS="cpu rates" (the default) chooses the parts.
+#   PARTS="cpu terminals rates" (the default) chooses the parts, DEVICES="window terminal" the
+#   devices of the CPU part, CPU_MODE=2 its mode; SDL_RENDER_DRIVER (SDL's own setting) names the
+#   window's renderer; TERMINALS="tmux-truecolor tmux-256 kitty xterm-sixel" (the default) the
+#   terminals of the terminals part.
 set -euo pipefail
 build=$(realpath "${1:-build/release}")
 ca32k=$build/ca32k
@@ -18,7 +28,10 @@ render=$build/ca32k-render
 span=${SPAN:-30}
 modes=${MODES:-1 2 3}
 rates=${RATES:-60 10 1000 max}
-parts=${PARTS:-cpu rates}
+parts=${PARTS:-cpu terminals rates}
+devices=${DEVICES:-window terminal}
+cpu_mode=${CPU_MODE:-2}
+terminals=${TERMINALS:-tmux-truecolor tmux-256 kitty xterm-sixel}
 work=$(mktemp -d)
 socket=ca32k-pace-$$
 ticks=$(getconf CLK_TCK)
@@ -26,6 +39,8 @@ cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
   tmux -L "$socket-rates" kill-server 2>/dev/null || true
   [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
+  [ -n "${emulator_pid:-}" ] && kill "$emulator_pid" 2>/dev/null
+  [ -n "${probe:-}" ] && perf probe -q -d "probe_ca32k:$probe" 2>/dev/null
   stop_desktop
   rm -rf "$work"
 }
@@ -82,21 +97,39 @@ cpu_use() { # label pid other_pid other_label
 
 start_desktop
 
-[[ " $parts " == *" cpu "* ]] && echo "CPU use of ca32k /V2 over ${span} s (100% is one core)"
-for rate in 60 max; do
-  [[ " $parts " == *" cpu "* ]] || break
-  CA32K_DEVICE=sdl CA32K_RATE=$rate "$ca32k" /V2 </dev/null >/dev/null 2>"$work/err" &
+# The window of `ca32k` (started with its arguments and environment) measured, then ended.
+measure_window() { # label, then what to run
+  local label=$1
+  shift
+  "$@" </dev/null >/dev/null 2>"$work/err" &
   program_pid=$!
   wait_for 20 sh -c "xdotool search --pid $program_pid >/dev/null 2>&1" ||
     { cat "$work/err" >&2; exit 1; }
   sleep 2
-  cpu_use "window, CA32K_RATE=$rate" "$program_pid" "$xvfb_pid" "Xvfb"
+  if [[ $label == *paused* ]]; then
+    xdotool key Pause
+    sleep 1
+  fi
+  cpu_use "$label" "$program_pid" "$xvfb_pid" "Xvfb"
   kill -TERM "$program_pid"
   wait "$program_pid" || true
   program_pid=
+}
 
+[[ " $parts " == *" cpu "* ]] &&
+  echo "CPU use of ca32k /V$cpu_mode over ${span} s (100% is one core)"
+for rate in 60 max; do
+  [[ " $parts " == *" cpu "* ]] || break
+  if [[ " $devices " == *" window "* ]]; then
+    measure_window "window, CA32K_RATE=$rate" \
+      env CA32K_DEVICE=sdl CA32K_RATE="$rate" "$ca32k" "/V$cpu_mode"
+    [ "$rate" = 60 ] && measure_window "window, CA32K_RATE=$rate, paused" \
+      env CA32K_DEVICE=sdl CA32K_RATE="$rate" "$ca32k" "/V$cpu_mode"
+  fi
+
+  [[ " $devices " == *" terminal "* ]] || continue
   tmux -L "$socket" new-session -d -x 160 -y 50 \
-    "CA32K_DEVICE=terminal COLORTERM=truecolor CA32K_RATE=$rate exec $ca32k /V2"
+    "CA32K_DEVICE=terminal COLORTERM=truecolor CA32K_RATE=$rate exec $ca32k /V$cpu_mode"
   program_pid=$(tmux -L "$socket" list-panes -F '#{pane_pid}')
   tmux_pid=$(tmux -L "$socket" display-message -p '#{pid}')
   sleep 2
@@ -104,6 +137,88 @@ for rate in 60 max; do
   tmux -L "$socket" kill-server
   program_pid=
 done
+
+# The terminals: the emulator runs `ca32k` through a script that writes its process id.
+frame_probe() { # sets probe: a uprobe on TerminalWriter::write_frame, when perf can place one
+  local address
+  command -v perf >/dev/null || return 0
+  address=$(nm "$ca32k" | awk '/TerminalWriter11write_frame/ && !found { print $1; found = 1 }')
+  [ -n "$address" ] || return 0
+  perf probe -q -x "$ca32k" -a "ca32k_frames_$$=0x$address" 2>/dev/null && probe=ca32k_frames_$$
+  return 0
+}
+write_run_script() { # mode, environment...
+  local mode=$1
+  shift
+  printf '#!/bin/sh\necho $$ >%s/pid\nexec env CA32K_DEVICE=terminal %s %s %s 2>%s/err\n' \
+    "$work" "$*" "$ca32k" "$mode" "$work" >"$work/run.sh"
+  chmod +x "$work/run.sh"
+}
+terminal_use() { # label pid emulator_pid emulator_label
+  local label=$1 pid=$2 written_before written_after line frames=- counter=
+  written_before=$(awk '/^wchar/ { print $2 }' /proc/"$pid"/io)
+  if [ -n "${probe:-}" ]; then
+    perf stat -x, -e "probe_ca32k:$probe" -p "$pid" -o "$work/frames" -- sleep "$span" &
+    counter=$!
+  fi
+  line=$(cpu_use "$label" "$pid" "$3" "$4")
+  [ -n "$counter" ] && wait "$counter"
+  written_after=$(awk '/^wchar/ { print $2 }' /proc/"$pid"/io)
+  [ -n "${probe:-}" ] && frames=$(awk -F, -v s="$span" '$3 ~ /probe_ca32k/ { printf "%.1f", $1 / s }' \
+    "$work/frames")
+  awk -v line="$line" -v frames="$frames" -v bytes=$((written_after - written_before)) -v s="$span" \
+    'BEGIN { per_second = bytes / s
+      per_frame = frames == "-" || frames == 0 ? "-" : sprintf("%.1f KB", per_second / frames / 1000)
+      printf "%s; %s frames a second, %.2f MB a second written, %s a frame\n", line, frames,
+        per_second / 1e6, per_frame }'
+}
+run_in_terminal() { # name
+  rm -f "$work/pid"
+  case $1 in
+  tmux-truecolor | tmux-256)
+    local colours=truecolor
+    [ "$1" = tmux-256 ] && colours=256
+    write_run_script /V3 "CA32K_COLORS=$colours CA32K_GRAPHICS=blocks"
+    tmux -L "$socket" new-session -d -x 160 -y 50 "$work/run.sh"
+    emulator_pid=$(tmux -L "$socket" display-message -p '#{pid}')
+    emulator_label=tmux ;;
+  kitty)
+    write_run_script /V3 "CA32K_GRAPHICS=auto"
+    LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o font_size=10 -o remember_window_size=no \
+      -o initial_window_width=160c -o initial_window_height=50c "$work/run.sh" \
+      >/dev/null 2>&1 &
+    emulator_pid=$!
+    emulator_label=kitty ;;
+  xterm-sixel)
+    write_run_script /V2 "CA32K_GRAPHICS=auto"
+    xterm -ti vt340 -geometry 160x50+0+0 -e "$work/run.sh" >/dev/null 2>&1 &
+    emulator_pid=$!
+    emulator_label=xterm ;;
+  esac
+  wait_for 20 test -s "$work/pid" || { echo "$1 did not start ca32k" >&2; exit 1; }
+  program_pid=$(cat "$work/pid")
+  sleep 3 # past the terminal's answers and the first frames
+  terminal_use "$1, CA32K_RATE=60" "$program_pid" "$emulator_pid" "$emulator_label"
+  kill -TERM "$program_pid" 2>/dev/null
+  wait_for 10 sh -c "! kill -0 $program_pid 2>/dev/null" || true
+  program_pid=
+  if [ "$emulator_label" = tmux ]; then
+    tmux -L "$socket" kill-server 2>/dev/null || true
+  else
+    kill "$emulator_pid" 2>/dev/null || true
+    wait "$emulator_pid" 2>/dev/null || true
+  fi
+  emulator_pid=
+}
+
+if [[ " $parts " == *" terminals "* ]]; then
+  frame_probe
+  echo
+  echo "The terminals at 60 a second over ${span} s: /V3 (/V2 in xterm), 160x50 cells"
+  for terminal in $terminals; do
+    run_in_terminal "$terminal"
+  done
+fi
 
 # ca32k-render's second bench line: generations a second by the wall clock, device included.
 # The first generation comes at once, so N paced generations span N-1 periods: the rate is

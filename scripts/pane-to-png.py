@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws a tmux pane captured with `tmux capture-pane -e -p` as a PNG: each character cell as
 a block of WxH pixels, an upper half block in its two colours (foreground above, background
-below), anything else in its background colour.
+below), a lower half block the other way round, a full block in its foreground colour, anything
+else in its background colour.
   scripts/pane-to-png.py CAPTURE OUT.png [CELL_WIDTH [CELL_HEIGHT]]   (default 4 8)"""
 import re
 import struct
@@ -69,7 +70,10 @@ def main():
             raw.append(0)
             for x in range(width // cw):
                 text, fg, bg = r[x] if x < len(r) else (' ', DEFAULT_FG, DEFAULT_BG)
-                colour = fg if text == '\u2580' and y < ch // 2 else bg
+                upper = y < ch // 2
+                shows_fg = (text == '\u2580' and upper) or (text == '\u2584' and not upper) \
+                    or text == '\u2588'
+                colour = fg if shows_fg else bg
                 raw += bytes(colour) * cw
     def chunk(kind, data):
         return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))

@@ -29,7 +29,7 @@ for size in 160x50 80x24; do
       tmux -L "$socket" send-keys -l .
     done
     sleep 2
-    tmux -L "$socket" capture-pane -e -p >"$out/capture.txt"
+    tmux -L "$socket" capture-pane -e -p -N >"$out/capture.txt" # -N: a last cell may be a space
     python3 "$here/pane-to-png.py" "$out/capture.txt" "$out/$prefix-$size-$colours.png"
     rm -f "$out/capture.txt"
     tmux -L "$socket" kill-server

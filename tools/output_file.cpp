@@ -204,7 +204,8 @@ bool OutputPlace::create_temporary(TemporaryFile& file, std::string& error) cons
     return true;
 }
 
-bool OutputPlace::write_whole(std::span<const unsigned char> bytes, std::string& error) const {
+bool OutputPlace::write_pending(std::span<const unsigned char> bytes, TemporaryFile& file,
+                                std::string& error) const {
     if (direct_) {
         UniqueFd fd(open_direct(path_));
         if (fd.get() < 0) {
@@ -220,8 +221,7 @@ bool OutputPlace::write_whole(std::span<const unsigned char> bytes, std::string&
         }
         return true;
     }
-    TemporaryFile file;
-    return create_temporary(file, error) && file.write(bytes, error) && file.commit(error);
+    return create_temporary(file, error) && file.write(bytes, error);
 }
 
 bool write_all(int fd, std::span<const unsigned char> bytes, const std::string& shown,

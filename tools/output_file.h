@@ -51,6 +51,8 @@ class TemporaryFile {
     bool create(int directory, const std::string& name, const std::string& shown,
                 std::string& error);
     int fd() const { return fd_.get(); }
+    // Created and neither renamed into place nor removed yet.
+    bool pending() const { return !temporary_name_.empty(); }
     bool write(std::span<const unsigned char> bytes, std::string& error);
     // Closes it (a failed close is a failed write) and renames it to its name.
     bool commit(std::string& error);
@@ -77,8 +79,12 @@ class OutputPlace {
     int directory() const { return directory_.get(); }
     const std::string& name() const { return name_; }
 
-    // The bytes as the whole file, replacing what was there only once they are all written.
-    bool write_whole(std::span<const unsigned char> bytes, std::string& error) const;
+    // The bytes as the whole file, replacing what was there only once they are all written and
+    // committed, so that several files can be put in place only once all are written: a direct
+    // place is written now; a replaced one gets the bytes in `file`, a temporary beside it,
+    // which its commit renames into place (and its owner removes otherwise).
+    bool write_pending(std::span<const unsigned char> bytes, TemporaryFile& file,
+                       std::string& error) const;
     // A temporary file beside the path, for a writer that fills it over time (replaced places
     // only).
     bool create_temporary(TemporaryFile& file, std::string& error) const;

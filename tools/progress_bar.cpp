@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -53,7 +54,7 @@ void ProgressBar::update(std::uint64_t done) {
         return;
     }
     const Clock::time_point now = Clock::now();
-    if (now - start_ < kQuietStart || (shown_ && now - last_draw_ < kRedrawInterval)) {
+    if (now - start_ < kQuietStart || now - last_draw_ < kRedrawInterval) {
         return;
     }
     draw(std::min(done, total_), now);
@@ -83,6 +84,14 @@ void ProgressBar::draw(std::uint64_t done, Clock::time_point now) {
     last_draw_ = now;
 }
 
+void ProgressBar::hide() {
+    if (shown_) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        shown_ = false;
+    }
+}
+
 void ProgressBar::finish() {
     if (shown_) {
         std::fputs("\r\033[K", stderr);
@@ -90,6 +99,21 @@ void ProgressBar::finish() {
         shown_ = false;
     }
     enabled_ = false;
+}
+
+ProgressReport::ProgressReport(int fd) : fd_(fd) {
+    if (fd_ >= 0) {
+        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    }
+}
+
+void ProgressReport::update(std::uint64_t done) {
+    const auto now = std::chrono::steady_clock::now();
+    if (fd_ < 0 || now - last_ < kRedrawInterval) {
+        return;
+    }
+    last_ = now;
+    [[maybe_unused]] const ssize_t written = write(fd_, &done, sizeof done); // atomic: < PIPE_BUF
 }
 
 } // namespace ca32k

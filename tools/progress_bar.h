@@ -15,6 +15,7 @@ class ProgressBar {
     ~ProgressBar();
 
     void update(std::uint64_t done); // redraws at most ten times a second
+    void hide();                     // erases the bar until the next update, for a message
     void finish();                   // erases the bar
 
   private:
@@ -30,5 +31,18 @@ class ProgressBar {
 
 // Standard error is a terminal.
 bool progress_possible();
+
+// A batch's child tells its parent how far it has come: the generations done, 8 bytes in the
+// machine's order a report, at most ten reports a second, on a non-blocking pipe (a report
+// that does not fit is dropped). fd -1: nothing is reported.
+class ProgressReport {
+  public:
+    explicit ProgressReport(int fd);
+    void update(std::uint64_t done);
+
+  private:
+    int fd_;
+    std::chrono::steady_clock::time_point last_{};
+};
 
 } // namespace ca32k

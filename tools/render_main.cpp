@@ -4,7 +4,9 @@
 #include "platform/kit/standard_descriptors.h"
 #include "platform/select/device_select.h"
 #include "run/headless_run.h"
+#include "tools/batch_run.h"
 #include "tools/interrupt.h"
+#include "tools/program_path.h"
 #include "tools/render_options.h"
 #include "tools/render_outputs.h"
 #include "tools/screen_checksum.h"
@@ -74,29 +76,38 @@ bool print_bench(const ca32k::HeadlessResult& result) {
     return printed;
 }
 
-// A write of the final outputs that failed, or that Ctrl+C cut short (a FIFO nobody read).
-int output_failed(const std::string& error) {
+// A write of the final outputs that failed, or that Ctrl+C cut short (a FIFO nobody read): the
+// video is kept as after any stop by a signal, the final screen is not.
+int output_failed(ca32k::RenderOutputs& outputs, const std::string& error) {
     if (const int signal_number = ca32k::interrupt_signal(); signal_number != 0) {
         std::fputs("ca32k-render: stopped before the final screen was written\n", stderr);
+        std::string commit_error;
+        if (!outputs.commit_video(commit_error)) {
+            fail(kOutputExitCode, commit_error);
+        }
         return kSignalExitBase + signal_number;
     }
     return fail(kOutputExitCode, error);
 }
 
-// The final screen's files and lines, after a run that was not stopped early.
+// The final screen's files and lines, after a run that was not stopped early. Every output is
+// put in place only once all of them have been written.
 int write_final_outputs(const ca32k::RenderOptions& options, ca32k::RenderOutputs& outputs,
                         const ca32k::HeadlessResult& result) {
     const ca32k::FrameView screen = result.screen.view();
     std::string error;
     if (!outputs.write_final_screen(screen, error)) {
-        return output_failed(error);
+        return output_failed(outputs, error);
     }
     if (options.checksum && !ca32k::print_line("final " + std::to_string(result.sweeps) + " " +
                                                ca32k::screen_sha256(screen))) {
-        return output_failed(ca32k::standard_output_error());
+        return output_failed(outputs, ca32k::standard_output_error());
     }
     if (options.bench && !print_bench(result)) {
-        return output_failed(ca32k::standard_output_error());
+        return output_failed(outputs, ca32k::standard_output_error());
+    }
+    if (!outputs.commit(error)) {
+        return output_failed(outputs, error);
     }
     return 0;
 }
@@ -135,6 +146,12 @@ int render(int argc, char** argv) {
     }
 
     ca32k::catch_interrupts();
+    if (options.batch) {
+        if (!options.video_path.empty() && ca32k::find_program("ffmpeg").empty()) {
+            return fail(kUsageExitCode, ca32k::kNoFfmpeg);
+        }
+        return ca32k::run_batch(options);
+    }
     ca32k::RenderOutputs outputs(options);
     if (const int code = outputs.open(error); code != 0) {
         return fail(code, error);
@@ -146,7 +163,7 @@ int render(int argc, char** argv) {
     if (const int signal_number = ca32k::interrupt_signal(); signal_number != 0) {
         std::fprintf(stderr, "ca32k-render: stopped at generation %llu\n",
                      static_cast<unsigned long long>(result.sweeps));
-        if (!finished) {
+        if (!finished || !outputs.commit_video(error)) {
             fail(kOutputExitCode, error);
         }
         return kSignalExitBase + signal_number;

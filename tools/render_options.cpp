@@ -1,6 +1,8 @@
 #include "tools/render_options.h"
 
 #include "platform/pc/pace.h"
+#include "tools/interrupt.h"
+#include "tools/seed_list.h"
 #include "tools/video_encoder.h"
 
 #include <algorithm>
@@ -69,12 +71,13 @@ constexpr const char* kRenderFooter =
     "pattern, any other key starts a new pattern, Pause holds the run and '.' then steps one\n"
     "generation; F11 switches between full screen and a window, F12 saves a screenshot,\n"
     "F9 prints the command that makes the screen again.\n"
-    "Ctrl+C stops a render cleanly: the video and frames written so far stay valid.\n"
+    "Ctrl+C (or any signal that would end it) stops a render cleanly: the video and frames\n"
+    "written so far stay valid. A run that fails puts no output in place of an old file.\n"
     "Settings, as for ca32k (ca32k --help): CA32K_SWEEP; with --view CA32K_DEVICE,\n"
     "CA32K_SCALE, CA32K_COLORS and CA32K_GRAPHICS.\n"
     "Exit codes: 0 done, 1 an output could not be written (standard output included, a closed\n"
     "pipe too) or out of memory, 2 a bad option or no ffmpeg, 130 stopped by Ctrl+C (143 by\n"
-    "SIGTERM).";
+    "SIGTERM, 128 + N by signal N). A batch (--seed A-B) ends with its first failed seed's.";
 
 bool given(const CLI::App& app, const char* name) {
     return app.count(name) > 0;
@@ -90,14 +93,14 @@ void add_render_options(CLI::App& app, RenderOptions& options) {
                    "video mode as in the menu: 1 320x200, 2 640x480, 3 800x600 (default 1)")
         ->type_name("N")
         ->check(CLI::Range(1, 3).description(""));
-    app.add_option("--seed", options.seed,
-                   "random seed, as /R gives it (-32768 to 65535, default 1)")
-        ->type_name("N")
-        ->check(CLI::Range(-32768L, 65535L).description(""));
+    app.add_option("--seed", options.seed_text,
+                   "random seed, as /R gives it (-32768 to 65535, default 1); a range A-B or a "
+                   "list A,B,... renders each seed, one process a seed (--jobs)")
+        ->type_name("N");
     app.add_option("--window", options.window,
                    "window factor, as /W gives it (0 or more, default 0; 1 and above act as 0.9)")
         ->type_name("F");
-    app.add_flag("--gray", options.grey, "start in grey, as /G does");
+    app.add_flag("--gray,--grey", options.grey, "start in grey, as /G does");
     app.add_option("--generations", options.generations,
                    "stop once N sweeps have completed (0: the first seeded pattern); default 100, "
                    "with --view no limit")
@@ -131,6 +134,14 @@ void add_render_options(CLI::App& app, RenderOptions& options) {
         ->check(CLI::Range(1, kLargestScale).description(""));
     app.add_flag("--lossless", options.lossless,
                  "encode the video with every pixel exact (.mp4 or .webm)");
+    app.add_option("--quality", options.quality,
+                   "the video's quality: low, medium (default: small enough to share, every cell "
+                   "still shown) or high (.mp4 or .webm)")
+        ->type_name("Q")
+        ->check(CLI::IsMember({"low", "medium", "high"}).description(""));
+    app.add_flag("--crop", options.crop,
+                 "video, frames and PNG of the painted part alone: the window and its mirror "
+                 "images (the rest stays dark)");
     app.add_option("--frames", options.frames_dir,
                    "write numbered PNGs frame-000000.png, ... into DIR, created if missing")
         ->type_name("DIR");
@@ -145,6 +156,12 @@ void add_render_options(CLI::App& app, RenderOptions& options) {
         "--bench", options.bench,
         "print generations a second and ns per cell of the sweeps of the run, and generations a "
         "second with the display and pace included");
+    app.add_option("--jobs", options.jobs,
+                   "seeds of a batch rendered at once, one process each (1 to 1024, default: the "
+                   "cores)")
+        ->type_name("N")
+        ->check(CLI::Range(1, kMostForwarded).description(""));
+    app.add_option("--progress-fd", options.progress_fd)->group("")->check(CLI::NonNegativeNumber);
     app.add_flag("--quiet", options.quiet, "no progress bar on standard error");
     app.footer(kRenderFooter);
 }
@@ -174,9 +191,41 @@ bool any_output(const RenderOptions& options) {
            options.bench;
 }
 
+// A batch writes a file (or frame directory) a seed: each name has its %d.
+std::string check_batch(const CLI::App& app, const RenderOptions& options) {
+    if (!options.batch) {
+        return given(app, "--jobs") ? "--jobs needs several seeds: --seed A-B or A,B,..." : "";
+    }
+    if (options.view) {
+        return "--view shows one run: give --seed one seed";
+    }
+    const std::pair<const char*, const std::string*> named[] = {{"--raw", &options.raw_path},
+                                                                {"--png", &options.png_path},
+                                                                {"--video", &options.video_path},
+                                                                {"--frames", &options.frames_dir}};
+    for (const auto& [option, path] : named) {
+        if (!path->empty() && !is_seed_pattern(*path)) {
+            return std::string(option) + ": '" + *path +
+                   "' needs exactly one %d (and no other %), which each seed's number replaces";
+        }
+    }
+    return {};
+}
+
 std::string check_render_options(const CLI::App& app, RenderOptions& options) {
     options.generations_given = given(app, "--generations");
     options.every_given = given(app, "--every");
+    options.fps_given = given(app, "--fps");
+    options.scale_given = given(app, "--scale");
+    options.quality_given = given(app, "--quality");
+    SeedList seeds;
+    std::string error;
+    if (!parse_seed_list(options.seed_text, seeds, error)) {
+        return "--seed: " + error;
+    }
+    options.seeds = seeds.seeds;
+    options.batch = seeds.batch;
+    options.seed = seeds.seeds.front();
     if (!valid_window_text(options.window)) {
         return "--window: '" + options.window + "' is not a finite number of 0 or more";
     }
@@ -207,6 +256,18 @@ std::string check_render_options(const CLI::App& app, RenderOptions& options) {
     if (options.lossless && video_format_for(options.video_path) == VideoFormat::kGif) {
         return "--lossless: a GIF holds at most 256 colours a frame; use .mp4 or .webm";
     }
+    if (given(app, "--quality") && !video) {
+        return "--quality needs --video";
+    }
+    if (given(app, "--quality") && options.lossless) {
+        return "--quality: --lossless keeps every pixel exact already";
+    }
+    if (given(app, "--quality") && video_format_for(options.video_path) == VideoFormat::kGif) {
+        return "--quality: a GIF has no quality setting; use .mp4 or .webm";
+    }
+    if (options.crop && !video && !frames && options.png_path.empty()) {
+        return "--crop needs --video, --frames or --png";
+    }
     if (options.every_given && !video && !frames && !options.checksum) {
         return "--every needs --video, --frames or --checksum";
     }
@@ -225,7 +286,7 @@ std::string check_render_options(const CLI::App& app, RenderOptions& options) {
     if (options.bench && options.generations_given && options.generations == 0) {
         return "--bench needs at least one generation";
     }
-    return {};
+    return check_batch(app, options);
 }
 
 } // namespace ca32k

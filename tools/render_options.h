@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ca32k {
 
@@ -14,7 +15,12 @@ constexpr const char* kRenderVersion = "ca32k-render 1.0";
 struct RenderOptions {
     // The run
     int mode = 1;
-    long seed = 1;
+    std::string seed_text = "1";
+    long seed = 1;           // the one seed, or the first of a batch
+    std::vector<long> seeds; // every seed of --seed, in the order given
+    bool batch = false;      // --seed gave a range or a list: one process a seed
+    int jobs = 0;            // processes of a batch at once; 0: one a core
+    int progress_fd = -1;    // a batch's child reports its generations here
     std::string window = "0";
     bool grey = false;
     std::uint64_t generations = 100;
@@ -27,10 +33,15 @@ struct RenderOptions {
     // Frames along the way
     std::string video_path;
     int fps = 30;
+    bool fps_given = false;
     std::uint64_t every = 1;
     bool every_given = false;
     int scale = 1;
+    bool scale_given = false;
     bool lossless = false;
+    std::string quality = "medium";
+    bool quality_given = false;
+    bool crop = false;
     std::string frames_dir;
     bool force = false;
     // Watching and measuring

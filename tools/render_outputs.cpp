@@ -1,5 +1,6 @@
 #include "tools/render_outputs.h"
 
+#include "control/run_loop.h"
 #include "platform/kit/screen_files.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/keyboard.h"
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <new>
+#include <sys/stat.h>
 
 namespace ca32k {
 
@@ -35,10 +37,15 @@ int video_scale(const RenderOptions& options) {
     return halved_colour && options.scale % 2 != 0 ? options.scale + 1 : options.scale;
 }
 
+double estimated_gif_bytes(std::uint64_t frames, std::int64_t cells, int scale, bool grey) {
+    const double bytes_a_cell = (1.0 + 1.5 * (scale - 1)) * (grey ? 0.45 : 1.0);
+    return static_cast<double>(frames) * static_cast<double>(cells) * bytes_a_cell;
+}
+
 RenderOutputs::RenderOutputs(const RenderOptions& options)
     : options_(options), per_frame_checksums_(options.checksum && options.every_given),
-      video_scale_(video_scale(options)), progress_(options.generations, progress_wanted(options)) {
-}
+      video_scale_(video_scale(options)), progress_(options.generations, progress_wanted(options)),
+      report_(options.progress_fd) {}
 
 RenderOutputs::~RenderOutputs() {
     video_.abandon();
@@ -47,7 +54,7 @@ RenderOutputs::~RenderOutputs() {
 int RenderOutputs::open_video(std::string& error) {
     ffmpeg_ = find_program("ffmpeg");
     if (ffmpeg_.empty()) {
-        error = "--video needs ffmpeg, which is not on PATH (Debian package ffmpeg)";
+        error = kNoFfmpeg;
         return kUsageExitCode;
     }
     if (!video_place_.find(options_.video_path, error) ||
@@ -82,16 +89,43 @@ int RenderOutputs::open(std::string& error) {
     return 0;
 }
 
+FrameView RenderOutputs::shown(const FrameView& screen) const {
+    return options_.crop && painted_ ? crop_view(screen, *painted_) : screen;
+}
+
+// Only when the run's length is known: not for --view without --generations.
+void RenderOutputs::tell_of_a_large_gif(const FrameView& picture) const {
+    if (options_.quiet || !painted_ || (options_.view && !options_.generations_given)) {
+        return;
+    }
+    const std::uint64_t frames = options_.generations / options_.every + 1;
+    const double bytes = estimated_gif_bytes(
+        frames, std::int64_t{painted_->width} * painted_->height, options_.scale, options_.grey);
+    if (bytes > kLargeGifBytes) {
+        std::fprintf(stderr,
+                     "ca32k-render: %s will be about %.0f MB (%llu frames of %dx%d); an .mp4 or "
+                     ".webm of it is far smaller\n",
+                     options_.video_path.c_str(), bytes / 1e6,
+                     static_cast<unsigned long long>(frames), picture.width * options_.scale,
+                     picture.height * options_.scale);
+    }
+}
+
 // ffmpeg starts with the first frame, when the screen's size is known.
 bool RenderOutputs::start_video(std::string& error) {
+    const FrameView picture = shown(screen_.view());
     VideoSettings settings;
     settings.path = options_.video_path;
     settings.output_fd = video_file_.fd();
     settings.format = *video_format_for(options_.video_path);
-    settings.width = screen_.width * video_scale_;
-    settings.height = screen_.height * video_scale_;
+    settings.width = picture.width * video_scale_;
+    settings.height = picture.height * video_scale_;
     settings.fps = options_.fps;
     settings.lossless = options_.lossless;
+    settings.quality = video_quality_for(options_.quality);
+    if (settings.format == VideoFormat::kGif) {
+        tell_of_a_large_gif(picture);
+    }
     if (!video_.start(ffmpeg_, settings, error)) {
         return false;
     }
@@ -117,13 +151,14 @@ bool RenderOutputs::write_frames(std::uint64_t generation) {
         return fail(error);
     }
     if (video) {
-        screen_to_rgb(screen_.view(), video_scale_, rgb_);
+        screen_to_rgb(shown(screen_.view()), video_scale_, rgb_);
         if (!video_.write_frame(rgb_, error)) {
             return fail(error);
         }
     }
     if (frames) {
-        if (!frames_.write(generation / options_.every, screen_.view(), options_.scale, error)) {
+        if (!frames_.write(generation / options_.every, shown(screen_.view()), options_.scale,
+                           error)) {
             return fail(error);
         }
     }
@@ -138,7 +173,12 @@ void RenderOutputs::at_generation(std::uint64_t generation) {
         request_stop();
         return;
     }
+    if (!painted_) {
+        const FrameView screen = screen_frame();
+        painted_ = painted_area(compute_window(), screen.width, screen.height);
+    }
     progress_.update(generation);
+    report_.update(generation);
     if (generation % options_.every != 0) {
         return;
     }
@@ -170,24 +210,41 @@ bool RenderOutputs::finish(std::string& error) {
         video_file_.remove(); // ours alone: a file that was at the path stays as it was
         return false;
     }
-    return video_place_.direct() || video_file_.commit(error);
+    struct stat written = {};
+    if (!video_place_.direct() && fstat(video_file_.fd(), &written) == 0 && written.st_size == 0) {
+        video_file_.remove();
+        error = "ffmpeg reported " + options_.video_path + " done but wrote nothing into it";
+        return false;
+    }
+    video_finished_ = true;
+    return true;
 }
 
 bool RenderOutputs::write_final_screen(const FrameView& screen, std::string& error) {
-    if (!options_.raw_path.empty() && !raw_place_.write_whole(raw_screen_bytes(screen), error)) {
+    if (!options_.raw_path.empty() &&
+        !raw_place_.write_pending(raw_screen_bytes(screen), raw_file_, error)) {
         return false;
     }
     if (!options_.png_path.empty()) {
         std::vector<unsigned char> bytes;
-        if (!encode_png_at_scale(screen, options_.scale, bytes, error)) {
+        if (!encode_png_at_scale(shown(screen), options_.scale, bytes, error)) {
             error = "cannot write " + options_.png_path + ": " + error;
             return false;
         }
-        if (!png_place_.write_whole(bytes, error)) {
+        if (!png_place_.write_pending(bytes, png_file_, error)) {
             return false;
         }
     }
     return true;
+}
+
+bool RenderOutputs::commit_video(std::string& error) {
+    return !video_finished_ || !video_file_.pending() || video_file_.commit(error);
+}
+
+bool RenderOutputs::commit(std::string& error) {
+    return commit_video(error) && (!raw_file_.pending() || raw_file_.commit(error)) &&
+           (!png_file_.pending() || png_file_.commit(error));
 }
 
 } // namespace ca32k

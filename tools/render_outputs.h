@@ -7,12 +7,14 @@
 #include "platform/pc/frame_view.h"
 #include "tools/frame_writer.h"
 #include "tools/output_file.h"
+#include "tools/painted_area.h"
 #include "tools/progress_bar.h"
 #include "tools/render_options.h"
 #include "tools/scaled_screen.h"
 #include "tools/video_encoder.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,17 @@ namespace ca32k {
 // The enlargement the video is made at: --scale, raised to the next even one for H.264 and VP9
 // in yuv420p, whose colour planes are halved (see video_encoder.h).
 int video_scale(const RenderOptions& options);
+
+constexpr const char* kNoFfmpeg =
+    "--video needs ffmpeg, which is not on PATH (Debian package ffmpeg)";
+
+// A GIF is named in one line before its encoding starts when it would be larger than this.
+constexpr double kLargeGifBytes = 20e6;
+
+// About how large a GIF of `frames` frames is whose painted area is `cells` cells, enlarged
+// `scale` times, in grey or colour (measured: about a byte a pixel unenlarged, less when each
+// cell is a square of pixels, under half of it in grey).
+double estimated_gif_bytes(std::uint64_t frames, std::int64_t cells, int scale, bool grey);
 
 class RenderOutputs {
   public:
@@ -39,35 +52,51 @@ class RenderOutputs {
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
 
-    // After the run: ends the video (ffmpeg writes it out; what was written stays a valid video)
-    // and puts it in place, and erases the progress bar. A video that ffmpeg failed to write, or
-    // that a run out of memory leaves, is removed (only ever the file this run made). Returns
-    // false with `error` set when it failed.
+    // After the run: ends the video (ffmpeg writes it out; what was written stays a valid
+    // video) and erases the progress bar. Nothing is put in place yet. A video that ffmpeg failed
+    // to write, or reported done but left empty, is an error. Returns false with `error` set when
+    // it failed.
     bool finish(std::string& error);
 
-    // The files of the final screen (--raw, --png), each whole or not at all.
+    // The files of the final screen (--raw, --png), written beside their places; a device or
+    // FIFO is written now.
     bool write_final_screen(const FrameView& screen, std::string& error);
+
+    // Puts the video, and the final screen's files once written, in place: only after the run
+    // has succeeded (or was stopped by a signal: the video so far is then kept, the final screen
+    // is not written). Whatever is not put in place is removed with this object, so that a run
+    // that fails leaves what was at every path as it was.
+    bool commit(std::string& error);
+    // The video alone, after a stop by a signal.
+    bool commit_video(std::string& error);
 
   private:
     int open_video(std::string& error);
     bool start_video(std::string& error);
     bool write_frames(std::uint64_t generation);
+    FrameView shown(const FrameView& screen) const; // what the pictures show of it (--crop)
+    void tell_of_a_large_gif(const FrameView& picture) const;
     bool fail(const std::string& error);
 
     const RenderOptions& options_;
     bool per_frame_checksums_;
     int video_scale_; // video_scale(options_), the same for every frame
     ProgressBar progress_;
+    ProgressReport report_; // to a batch's parent
     std::string ffmpeg_;
     OutputPlace video_place_;
     TemporaryFile video_file_; // what ffmpeg writes, renamed into place when it has finished
     VideoEncoder video_;
     bool video_started_ = false;
     bool keep_video_ = true;
+    bool video_finished_ = false; // ffmpeg has written the whole video
     FrameDirectory frames_;
     OutputPlace raw_place_;
     OutputPlace png_place_;
+    TemporaryFile raw_file_; // the final screen's files, before their commit
+    TemporaryFile png_file_;
     std::string failure_;
+    std::optional<PaintedArea> painted_; // taken at generation 0, for --crop and the estimate
     ScreenCopy screen_;
     std::vector<unsigned char> rgb_;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kOutputDescriptor = 3;
 constexpr auto kReapInterval = std::chrono::milliseconds(10);
+constexpr long kMessagesShown = 2000; // bytes of ffmpeg's messages, from their end
 
 // GIF's palette pass: a palette of the frame's own colours for each frame, so nothing needs to
 // be held back until the end, and no dithering, so each cell stays one colour.
@@ -58,6 +60,14 @@ std::vector<std::string> vp9_memory_bound(const VideoSettings& settings) {
     return {"-lag-in-frames", "0"};
 }
 
+std::string x264_crf(VideoQuality quality) {
+    return quality == VideoQuality::kHigh ? "18" : quality == VideoQuality::kLow ? "26" : "23";
+}
+
+std::string vp9_crf(VideoQuality quality) {
+    return quality == VideoQuality::kHigh ? "30" : quality == VideoQuality::kLow ? "42" : "36";
+}
+
 // Players play 4:2:0 H.264 and VP9; the caller sees to an even enlargement, so that each 2x2
 // block of the halved colour planes lies within one cell.
 std::vector<std::string> encoder_arguments(const VideoSettings& settings) {
@@ -68,8 +78,9 @@ std::vector<std::string> encoder_arguments(const VideoSettings& settings) {
         arguments =
             settings.lossless
                 ? std::vector<std::string>{"-c:v", "libx264rgb", "-qp", "0", "-pix_fmt", "rgb24"}
-                : std::vector<std::string>{"-c:v", "libx264", "-preset",  "medium",
-                                           "-crf", "18",      "-pix_fmt", "yuv420p"};
+                : std::vector<std::string>{"-c:v",     "libx264", "-preset",
+                                           "medium",   "-crf",    x264_crf(settings.quality),
+                                           "-pix_fmt", "yuv420p"};
         bound = x264_memory_bound(settings);
         arguments.insert(arguments.end(), bound.begin(), bound.end());
         arguments.insert(arguments.end(), {"-movflags", "+faststart", "-f", "mp4"});
@@ -78,8 +89,9 @@ std::vector<std::string> encoder_arguments(const VideoSettings& settings) {
         arguments = settings.lossless
                         ? std::vector<std::string>{"-c:v", "libvpx-vp9", "-lossless",
                                                    "1",    "-pix_fmt",   "gbrp"}
-                        : std::vector<std::string>{"-c:v", "libvpx-vp9", "-crf",     "30",
-                                                   "-b:v", "0",          "-pix_fmt", "yuv420p"};
+                        : std::vector<std::string>{
+                              "-c:v", "libvpx-vp9", "-crf",     vp9_crf(settings.quality),
+                              "-b:v", "0",          "-pix_fmt", "yuv420p"};
         bound = vp9_memory_bound(settings);
         arguments.insert(arguments.end(), bound.begin(), bound.end());
         arguments.insert(arguments.end(), {"-row-mt", "1", "-cpu-used", "4", "-f", "webm"});
@@ -115,6 +127,12 @@ std::optional<VideoFormat> video_format_for(const std::string& path) {
     return std::nullopt;
 }
 
+VideoQuality video_quality_for(const std::string& name) {
+    return name == "high"  ? VideoQuality::kHigh
+           : name == "low" ? VideoQuality::kLow
+                           : VideoQuality::kMedium;
+}
+
 std::vector<std::string> ffmpeg_arguments(const VideoSettings& settings) {
     std::vector<std::string> arguments = {"-hide_banner",
                                           "-loglevel",
@@ -143,6 +161,24 @@ std::vector<std::string> ffmpeg_arguments(const VideoSettings& settings) {
 
 VideoEncoder::~VideoEncoder() {
     abandon();
+    if (messages_ >= 0) {
+        close(messages_);
+    }
+}
+
+std::string VideoEncoder::messages() const {
+    const off_t size = messages_ >= 0 ? lseek(messages_, 0, SEEK_END) : 0;
+    if (size <= 0) {
+        return {};
+    }
+    const off_t from = size > kMessagesShown ? size - kMessagesShown : 0;
+    std::string text(static_cast<std::size_t>(size - from), '\0');
+    const ssize_t got = pread(messages_, text.data(), text.size(), from);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
 }
 
 bool VideoEncoder::start(const std::string& ffmpeg, const VideoSettings& settings,
@@ -156,6 +192,12 @@ bool VideoEncoder::start(const std::string& ffmpeg, const VideoSettings& setting
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
+    if (messages_ < 0) {
+        messages_ = memfd_create("ffmpeg-messages", MFD_CLOEXEC);
+    }
+    if (messages_ >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, messages_, STDERR_FILENO);
+    }
     if (settings.output_fd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, settings.output_fd, kOutputDescriptor);
     }
@@ -281,6 +323,14 @@ bool VideoEncoder::finish(std::string& error) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         error = "ffmpeg failed to write " + path_ + " (" + exit_description(status) + ")";
+        if (const std::string said = messages(); !said.empty() && interrupt_signal() == 0) {
+            error += "; ffmpeg said:";
+            for (std::size_t line = 0; line < said.size();) {
+                const std::size_t end = std::min(said.find('\n', line), said.size());
+                error.append("\n  ").append(said, line, end - line);
+                line = end + 1;
+            }
+        }
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 // Videos of a run: an ffmpeg process, started from an argument vector (never through a shell),
 // reads raw RGB frames from a pipe and encodes them in the format the output's extension names.
+// Its own messages are kept aside and shown only with a failure of its own: a frame cut short by
+// Ctrl+C is no error to show.
 // Neither a stalled ffmpeg nor an output that blocks it (a FIFO nobody reads) can hold the
 // program after Ctrl+C or SIGTERM: writes stop, ffmpeg has kFinishGrace to write out what it
 // has, and is then ended.
@@ -14,6 +16,13 @@
 namespace ca32k {
 
 enum class VideoFormat { kMp4, kWebm, kGif };
+
+// H.264's and VP9's constant quality: high keeps nearly every cell's brightness within one of
+// the 32 levels (98% of cells at H.264's CRF 18), medium is small enough to share and still
+// shows every cell (88%, CRF 23, about half the size), low is smaller again (76%, CRF 26); VP9
+// at CRF 30, 36 and 42 is as close.
+enum class VideoQuality { kLow, kMedium, kHigh };
+VideoQuality video_quality_for(const std::string& name); // low, medium or high
 
 // .mp4 (H.264), .webm (VP9) or .gif, the extension in any case; nullopt for any other.
 std::optional<VideoFormat> video_format_for(const std::string& path);
@@ -34,6 +43,7 @@ struct VideoSettings {
     int height = 0;
     int fps = 30;
     bool lossless = false; // exact RGB (H.264 RGB at quantiser 0, VP9 lossless); not for GIF
+    VideoQuality quality = VideoQuality::kMedium; // H.264 and VP9 in yuv420p
 };
 
 // ffmpeg's arguments after the program name. The output path is one argument, marked as a local
@@ -70,9 +80,11 @@ class VideoEncoder {
     void end_child(int signal_number) const;
     bool reap(int& status, bool wait);
     bool reap_within(int& status, std::chrono::steady_clock::duration limit);
+    std::string messages() const; // what ffmpeg wrote to its standard error, its last lines
 
     pid_t child_ = -1;
     int input_ = -1;
+    int messages_ = -1; // ffmpeg's standard error, a file in memory
     std::string path_;
 };
 

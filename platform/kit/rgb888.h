@@ -23,10 +23,12 @@ constexpr Rgb888 widen_colour(std::uint16_t colour) {
     return {widen_channel(colour >> 10), widen_channel(colour >> 5), widen_channel(colour)};
 }
 
-// The same as one number, 0xRRGGBB.
+// The same as one number, 0xRRGGBB: each channel's five bits moved to the top of its byte, and
+// their top three copied below them, in one word (a loop of these compiles to vector code).
 constexpr std::uint32_t rgb888(std::uint16_t colour) {
-    const Rgb888 c = widen_colour(colour);
-    return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+    const std::uint32_t c = colour;
+    const std::uint32_t high = (c & 0x7C00) << 9 | (c & 0x03E0) << 6 | (c & 0x001F) << 3;
+    return high | (high >> 5 & 0x070707);
 }
 
 } // namespace ca32k

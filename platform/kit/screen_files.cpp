@@ -8,10 +8,15 @@
 #include <memory>
 #include <new>
 #include <png.h>
+#include <zlib.h>
 
 namespace ca32k {
 
 namespace {
+
+static_assert(Z_DEFAULT_STRATEGY == 0 && Z_FILTERED == 1 && Z_HUFFMAN_ONLY == 2 && Z_RLE == 3);
+static_assert(PNG_FILTER_NONE == 0x08 && PNG_FILTER_SUB == 0x10 && PNG_FILTER_UP == 0x20 &&
+              PNG_FILTER_AVG == 0x40 && PNG_FILTER_PAETH == 0x80 && PNG_ALL_FILTERS == 0xF8);
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -70,7 +75,7 @@ std::vector<unsigned char> raw_screen_bytes(const FrameView& screen) {
 }
 
 bool encode_png_screen(const FrameView& screen, std::vector<unsigned char>& bytes,
-                       std::string& error) {
+                       std::string& error, const PngSettings& settings) {
     bytes.clear();
     PngBuffer buffer{&bytes};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -90,6 +95,9 @@ bool encode_png_screen(const FrameView& screen, std::vector<unsigned char>& byte
     png_set_IHDR(png, info, static_cast<png_uint_32>(screen.width),
                  static_cast<png_uint_32>(screen.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, settings.level);
+    png_set_compression_strategy(png, settings.strategy);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filters);
     png_write_info(png, info);
     for (int y = 0; y < screen.height; ++y) {
         const std::uint16_t* source = screen.row(y);

@@ -11,7 +11,8 @@ namespace ca32k {
 namespace {
 
 constexpr SettingWord<ScaleSetting> kScaleWords[] = {
-    {"integer", ScaleSetting{}},
+    {"auto", ScaleSetting{}},
+    {"integer", ScaleSetting{ScaleSetting::Kind::integer, 1}},
     {"fit", ScaleSetting{ScaleSetting::Kind::fit, 1}},
 };
 
@@ -40,6 +41,8 @@ ScreenPlace place_screen(const ScaleSetting& setting, int output_width, int outp
         return {};
     }
     switch (setting.kind) {
+    case ScaleSetting::Kind::automatic:
+        return fill_screen(output_width, output_height, width, height);
     case ScaleSetting::Kind::integer:
         break;
     case ScaleSetting::Kind::fit:

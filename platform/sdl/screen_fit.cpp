@@ -38,4 +38,10 @@ ScreenPlace fit_screen(int output_width, int output_height, int width, int heigh
             height * scale};
 }
 
+ScreenPlace fill_screen(int output_width, int output_height, int width, int height) {
+    const ScreenPlace whole = fit_screen(output_width, output_height, width, height);
+    const ScreenPlace shape = fit_screen_shape(output_width, output_height, width, height);
+    return 4 * std::int64_t{whole.width} >= 3 * std::int64_t{shape.width} ? whole : shape;
+}
+
 } // namespace ca32k

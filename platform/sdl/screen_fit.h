@@ -1,5 +1,6 @@
-// Where the screen goes in a window: pixel-exact at the largest whole scale that fits, else the
-// largest scale that keeps its shape; centred, the rest black.
+// Where the screen goes in a window, centred, the rest black: pixel-exact at the largest whole
+// scale that fits, or the largest scale that keeps its shape, or the first where it comes near
+// the second.
 #pragma once
 
 namespace ca32k {
@@ -19,6 +20,11 @@ ScreenPlace fit_screen(int output_width, int output_height, int width, int heigh
 // The largest place of the screen's shape in the output, centred (a scale that need not be
 // whole).
 ScreenPlace fit_screen_shape(int output_width, int output_height, int width, int height);
+
+// fit_screen's place when it is at least three quarters of fit_screen_shape's size (its width
+// and height), else fit_screen_shape's: a whole multiple where it nearly fills what the shape
+// can fill, so that on a wide screen it fills at least three quarters of the height.
+ScreenPlace fill_screen(int output_width, int output_height, int width, int height);
 
 // The largest whole scale at which the screen fits in the area, at least 1.
 int whole_scale_within(int area_width, int area_height, int width, int height);

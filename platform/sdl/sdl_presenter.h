@@ -1,13 +1,19 @@
-// Shows a copy of the screen through an SDL renderer: a streaming texture of the screen's size,
-// drawn with nearest-neighbour scaling where the scale setting places it, black around.
+// Shows a copy of the screen in the window, black around it, where the scale setting places it,
+// each pixel at exactly its widened 8-bit colour. Two ways:
+//  - a renderer (the one SDL picks, or SDL_RENDER_DRIVER names): the screen widened into a
+//    32-bit streaming texture of its size, which the renderer scales (nearest neighbour); for a
+//    GPU, whose scaling costs the CPU nothing;
+//  - the window's own surface (shared memory with the X server): the screen widened and scaled
+//    straight into it, and only the picture's part sent, the black around it only after the
+//    window changed; where OpenGL is drawn by the CPU alone, and in a window a screen saver
+//    lent (where OpenGL has been seen to draw nothing).
 #pragma once
 
 #include "platform/pc/frame_view.h"
+#include "platform/sdl/nearest_picture.h"
 #include "platform/sdl/scale_setting.h"
 
 #include <SDL.h>
-
-#include <cstdint>
 
 namespace ca32k {
 
@@ -18,30 +24,38 @@ class SdlPresenter {
     SdlPresenter& operator=(const SdlPresenter&) = delete;
     ~SdlPresenter();
 
-    // False, after a line on standard error, when the renderer has no texture of that size.
-    bool open(SDL_Renderer* renderer, int width, int height);
+    // Chooses the way of drawing in the window (a renderer may replace the window's X window:
+    // before it is shown). False, after a line on standard error naming `what` is drawn in,
+    // when neither way can draw there.
+    bool open(SDL_Window* window, bool lent_window, int width, int height, const char* what);
 
-    // Uploads the screen (of the size opened) and shows it.
+    // Shows the screen (of the size opened).
     void present(const FrameView& screen);
+
+    // The window's content was lost (exposed) or its size changed: the next present draws all.
+    void redraw_all() { whole_ = true; }
 
     void set_scale(const ScaleSetting& scale) { scale_ = scale; }
 
-    // Lets the texture go; before its renderer is destroyed.
+    // Lets the renderer and its texture go; before the window is destroyed.
     void close();
 
   private:
-    void upload(const FrameView& screen);
-    // Draws the texture where the scale setting places it, black around, and shows it.
-    void show_uploaded();
+    bool open_renderer(Uint32 flags);
+    void let_renderer_go();
+    bool failed(const char* what); // reports, closes and returns false
+    bool surface_takes_pixels();
+    void present_with_renderer(const FrameView& screen);
+    void present_in_surface(const FrameView& screen);
 
+    SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     ScaleSetting scale_;
-    // The software renderer scales a texture fast only in the window's own format, so there
-    // the colour values are widened here; others take the 15-bit values as they are.
-    bool widen_to_32_bits_ = false;
+    NearestPicture picture_; // the surface's way
+    bool whole_ = true;
 };
 
 } // namespace ca32k

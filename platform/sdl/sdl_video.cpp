@@ -1,11 +1,14 @@
 #include "platform/sdl/sdl_video.h"
 
 #include "platform/sdl/sdl_device.h"
+#include "platform/sdl/x11_display_answer.h"
 #include "platform/sdl/x11_display_loss.h"
 #include "platform/sdl/x11_window_loss.h"
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -17,6 +20,24 @@ namespace {
 bool set(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
+}
+
+// X servers answer in milliseconds, across a network within a second or two.
+constexpr std::chrono::seconds kDisplayAnswerLimit{5};
+
+// Whether SDL would connect to an X server DISPLAY names that takes the connection and does not
+// answer; then `failure` says so.
+bool x11_display_silent(std::string& failure) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool x11_tried = set("DISPLAY") && (driver == nullptr || *driver == '\0' ||
+                                              std::string_view(driver) == "x11");
+    if (!x11_tried || x11_display_answer(kDisplayAnswerLimit) != DisplayAnswer::silent) {
+        return false;
+    }
+    failure = "the X server of DISPLAY=" + std::string(std::getenv("DISPLAY")) +
+              " took the connection but did not answer within " +
+              std::to_string(kDisplayAnswerLimit.count()) + " s";
+    return true;
 }
 
 // Video for a desktop window: the driver named in SDL_VIDEODRIVER, else X11 or Wayland where
@@ -52,12 +73,17 @@ bool start_sdl_video(bool for_screensaver, std::string& failure) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0"); // a present must never wait inside a sweep
     // SDL would otherwise keep resetting the screen saver, which runs us as its display.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, for_screensaver ? "1" : "0");
-    if (for_screensaver) {
-        // The software renderer must draw through X itself: SDL would otherwise draw the
-        // window's surface with GL where GL is fast, and GL draws nothing in such windows.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
+    // A window's surface is drawn through X itself (shared memory): SDL would otherwise draw it
+    // with GL where it takes GL to be fast, and GL draws nothing in a screen saver's window. The
+    // presenter uses GL itself where that pays.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "ca32k");
+    if (x11_display_silent(failure)) {
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+            SDL_Quit(); // frees the hints
+        }
+        return false;
+    }
     take_x11_errors();
     if (!init_desktop_video()) {
         stop_taking_x11_errors();
@@ -90,6 +116,10 @@ bool sdl_display_present() {
         return false;
     }
     std::string failure;
+    if (x11_display_silent(failure)) {
+        std::fprintf(stderr, "ca32k: no window: %s\n", failure.c_str()); // why it took so long
+        return false;
+    }
     if (!start_sdl_video(false, failure)) {
         return false;
     }

@@ -109,7 +109,7 @@ int SdlWindowThread::open_window(std::uint32_t screensaver_window) {
     video_started_ = true;
     const bool opened =
         screensaver_ ? open_screensaver_window(screensaver_window) : open_desktop_window();
-    if (!opened || !presenter_.open(renderer_, width_, height_)) {
+    if (!opened) {
         return grInvalidMode;
     }
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
@@ -125,10 +125,6 @@ void SdlWindowThread::close_window() {
     x11_wake_.close();
     stop_watching_for_loss();
     presenter_.close();
-    if (renderer_ != nullptr) {
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-    }
     if (window_ != nullptr) {
         if (lost_) {
             forget_lost_x11_window(window_);
@@ -146,7 +142,7 @@ void SdlWindowThread::close_window() {
 bool SdlWindowThread::open_desktop_window() {
     // Leaving full screen shows the largest whole multiple of the screen that fits (this size
     // until the frame's is known, with room for a title bar). The window shows only once it has
-    // its renderer: a GL renderer makes SDL replace the window it was given.
+    // its way of drawing: a GL renderer makes SDL replace the window it was given.
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -160,9 +156,7 @@ bool SdlWindowThread::open_desktop_window() {
         report_sdl_error("cannot open a window");
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) {
-        report_sdl_error("cannot draw in the window");
+    if (!presenter_.open(window_, false, width_, height_, "the window")) {
         return false;
     }
     SDL_ShowWindow(window_);
@@ -170,7 +164,6 @@ bool SdlWindowThread::open_desktop_window() {
     return true;
 }
 
-// The GL renderer has been seen to draw nothing in such windows; the software one draws.
 bool SdlWindowThread::open_screensaver_window(std::uint32_t id) {
     if (!x11_window_exists(id)) {
         std::fprintf(stderr, "ca32k: XSCREENSAVER_WINDOW: no window 0x%x on this display\n",
@@ -183,12 +176,7 @@ bool SdlWindowThread::open_screensaver_window(std::uint32_t id) {
         return false;
     }
     follow_size_of_given_window(window_);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) {
-        report_sdl_error("cannot draw in the screen saver's window");
-        return false;
-    }
-    return true;
+    return presenter_.open(window_, true, width_, height_, "the screen saver's window");
 }
 
 void SdlWindowThread::measure_refresh_interval() {
@@ -248,6 +236,7 @@ void SdlWindowThread::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            presenter_.redraw_all();
             needs_present_ = true;
             break;
         case SDL_WINDOWEVENT_MOVED:

@@ -80,7 +80,6 @@ class SdlWindowThread {
     bool video_started_ = false;
     bool screensaver_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
     SdlPresenter presenter_;
     ScreenCopy frame_;
     std::uint64_t frame_generation_ = 0;

@@ -1,6 +1,8 @@
-// The bytes that bring the terminal from the picture it shows to a new one: upper half blocks
-// whose foreground is the upper pixel and background the lower, written only for the cells
-// that changed, with cursor moves and colour changes only where needed.
+// The bytes that bring the terminal from the picture it shows to a new one, written only for the
+// cells that changed: each cell an upper half block whose foreground is the upper pixel and
+// background the lower, or the lower half block with the two the other way round, or for a cell
+// of one colour a space or a full block, whichever needs the fewest bytes of colour changes from
+// the colours the cell before left; cursor moves only over cells that stay.
 #pragma once
 
 #include "platform/terminal/frame_layout.h"
@@ -39,7 +41,11 @@ class FrameEncoder {
     std::vector<std::uint64_t> shown_; // per cell: the colours on the screen, kUnknown if not known
     std::uint32_t foreground_ = 0;
     std::uint32_t background_ = 0;
-    bool colours_known_ = false;
+    bool foreground_known_ = false;
+    bool background_known_ = false;
+    std::vector<char> scratch_;          // the frame's bytes, before they go to `out`
+    std::vector<std::uint32_t> changed_; // a row's changed cells
+    std::vector<int> changed_columns_;
 };
 
 } // namespace ca32k

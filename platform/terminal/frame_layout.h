@@ -45,9 +45,13 @@ std::vector<SourceSpan> mirrored_spans(int outputs, int inputs);
 // (channels widened to 8 bits), row by row: each one of the pixels of its source box, the one
 // perceptually nearest to the box's mean colour in linear light. So a shrunk picture keeps the
 // brightness of its boxes (an average of the 8-bit values would darken them) and only colours the
-// picture has (no mixtures of them).
+// picture has (no mixtures of them). A picture mirrored left to right or top to bottom, in spans
+// that are too, gives a mirrored result, worked out for one half of that axis.
 void scale_picture(const std::vector<SourceSpan>& x_spans, const std::vector<SourceSpan>& y_spans,
                    const FrameView& picture, std::vector<std::uint32_t>& out);
+// The same, each box picked on its own whatever the symmetry: what scale_picture must equal.
+void scale_every_box(const std::vector<SourceSpan>& x_spans, const std::vector<SourceSpan>& y_spans,
+                     const FrameView& picture, std::vector<std::uint32_t>& out);
 // The same for the layout's spans.
 inline void scale_picture(const FrameLayout& layout, const FrameView& picture,
                           std::vector<std::uint32_t>& out) {

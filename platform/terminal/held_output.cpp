@@ -1,8 +1,11 @@
 #include "platform/terminal/held_output.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <initializer_list>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@ namespace {
 // run in a signal handler.
 int held_fd = -1;  // the temporary file
 int saved_fd = -1; // standard output as it was
+int terminal = -1; // the session's own descriptor of that terminal, non-blocking
 std::FILE* held_file = nullptr;
 
 bool same_terminal(int a, int b) {
@@ -23,29 +27,60 @@ bool same_terminal(int a, int b) {
            S_ISCHR(first.st_mode) && first.st_rdev == second.st_rdev;
 }
 
-bool write_all(int fd, const char* bytes, ssize_t size) {
+constexpr int kStepMs = 50;
+
+// A signal waiting to be handled once the copy is done (the handler's or the leave's mask holds
+// it back), other than those that end nothing.
+bool signal_waiting() {
+    sigset_t pending;
+    if (sigpending(&pending) != 0) {
+        return false;
+    }
+    for (const int harmless : {SIGCHLD, SIGCONT, SIGURG, SIGWINCH}) {
+        sigdelset(&pending, harmless);
+    }
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (sigismember(&pending, signal_number) == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Polls in steps, so that `waited` and `stalled` count time without a clock (async-signal-safe).
+bool write_bounded(int fd, const char* bytes, ssize_t size, int& waited, int& stalled) {
     while (size > 0) {
         const ssize_t n = write(fd, bytes, static_cast<std::size_t>(size));
-        if (n < 0 && errno == EINTR) {
+        if (n > 0) {
+            bytes += n;
+            size -= n;
+            stalled = 0;
             continue;
         }
-        if (n <= 0) {
+        if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
             return false;
         }
-        bytes += n;
-        size -= n;
+        if (signal_waiting() || stalled >= kHeldCopyStallMs || waited >= kHeldCopyLimitMs) {
+            return false;
+        }
+        pollfd room{fd, POLLOUT, 0};
+        poll(&room, 1, kStepMs);
+        waited += kStepMs;
+        stalled += kStepMs;
     }
     return true;
 }
 
 void copy_all(int from, int to) {
     char buffer[4096];
+    int waited = 0;
+    int stalled = 0;
     for (;;) {
         const ssize_t n = read(from, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0 || !write_all(to, buffer, n)) {
+        if (n <= 0 || !write_bounded(to, buffer, n, waited, stalled)) {
             return;
         }
     }
@@ -64,6 +99,7 @@ void hold_standard_output(int terminal_fd) {
         return;
     }
     held_fd = fileno(held_file);
+    terminal = terminal_fd;
     saved_fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (saved_fd < 0 || dup2(held_fd, STDOUT_FILENO) < 0) {
         if (saved_fd >= 0) {
@@ -87,7 +123,7 @@ void release_standard_output() {
     close(saved_fd);
     saved_fd = -1;
     if (lseek(held_fd, 0, SEEK_SET) == 0) {
-        copy_all(held_fd, STDOUT_FILENO);
+        copy_all(held_fd, terminal);
     }
     held_fd = -1; // the file itself is closed by close_held_output, outside any signal handler
     errno = saved_errno;

@@ -10,9 +10,14 @@ namespace ca32k {
 // no temporary file can be made: the output then goes to the terminal as before).
 void hold_standard_output(int terminal_fd);
 
-// Puts standard output back and writes what was held to it. Async-signal-safe, so that a signal
-// that ends the program gives the output back with the terminal. Does nothing when nothing is
-// held.
+// Puts standard output back and writes what was held to the terminal, through the terminal's
+// own non-blocking descriptor given to hold_standard_output: a terminal that stops reading can
+// hold the program back at most about kHeldCopyStallMs without taking a byte, or
+// kHeldCopyLimitMs in all, and a signal that comes meanwhile (a second Ctrl+C) ends the copy at
+// once; what is left of it is dropped. Async-signal-safe, so that a signal that ends the program
+// gives the output back with the terminal. Does nothing when nothing is held.
+inline constexpr int kHeldCopyStallMs = 1000;
+inline constexpr int kHeldCopyLimitMs = 10000;
 void release_standard_output();
 
 // After release_standard_output, outside any signal handler: lets the temporary file go.

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <string>
 
 namespace ca32k {
 
@@ -77,6 +78,38 @@ void encode_kitty_image(const std::vector<std::uint8_t>& rgb, int width, int hei
             break;
         }
     }
+}
+
+namespace {
+
+void append_placement(int width, int height, int x_offset, int y_offset, std::string& out) {
+    out += ",s=" + std::to_string(width) + ",v=" + std::to_string(height);
+    if (x_offset > 0) {
+        out += ",X=" + std::to_string(x_offset);
+    }
+    if (y_offset > 0) {
+        out += ",Y=" + std::to_string(y_offset);
+    }
+}
+
+} // namespace
+
+void encode_kitty_file_image(const std::string& path, int width, int height, int x_offset,
+                             int y_offset, std::string& out) {
+    // t=f: a file the terminal reads and leaves; f=32: four bytes a pixel.
+    out += "\x1b_Ga=T,t=f,f=32,i=1,p=1,C=1";
+    append_placement(width, height, x_offset, y_offset, out);
+    out += ';';
+    append_base64(reinterpret_cast<const std::uint8_t*>(path.data()), path.size(), out);
+    out += "\x1b\\";
+}
+
+std::string kitty_file_query(const std::string& path) {
+    // i=31, as the query of graphics mode's start: any answer names the image it is about.
+    std::string out = "\x1b_Gi=31,s=1,v=1,a=q,t=f,f=32;";
+    append_base64(reinterpret_cast<const std::uint8_t*>(path.data()), path.size(), out);
+    out += "\x1b\\";
+    return out;
 }
 
 std::string_view kitty_delete_image() {

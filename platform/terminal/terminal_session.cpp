@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_session.h"
 
 #include "platform/terminal/held_output.h"
+#include "platform/terminal/image_file.h"
 
 #include <atomic>
 #include <cerrno>
@@ -65,7 +66,8 @@ Session session;
 std::atomic<int> resized{0};
 
 // Async-signal-safe, as is everything the handlers call: only write, poll, tcsetattr, tcflush,
-// dup2, lseek, read, close, sigaction, sigprocmask, sigpending, raise and lock-free atomics.
+// dup2, lseek, read, close, unlink, sigaction, sigprocmask, sigpending, raise and lock-free
+// atomics.
 void notify_watcher() {
     const int fd = session.watcher.load();
     if (fd >= 0) {
@@ -130,6 +132,7 @@ void close_session() {
     }
     session.shown.store(0);
     give_back_terminal();
+    remove_image_files_now(); // the kitty image's file, if it has one
     release_standard_output();
     session.state.store(kClosed);
     notify_watcher();

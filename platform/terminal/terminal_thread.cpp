@@ -116,6 +116,9 @@ void TerminalThread::wait_for_work() {
     if (!graphics_settled_) { // the answers come as input, or never
         wake = std::min(wake, answers_due_until());
     }
+    if (images_ && images_->answer_due()) {
+        wake = std::min(wake, *images_->answer_due());
+    }
     pollfd watched[2] = {
         {hung_up_ ? -1 : picture_.fd, static_cast<short>(POLLIN | (writer_.busy() ? POLLOUT : 0)),
          0},
@@ -211,6 +214,12 @@ void TerminalThread::handle_events() {
             graphics_answers_.take(event);
             break;
         case TerminalEventKind::kitty_graphics_reply:
+            if (graphics_settled_ && images_) {
+                images_->take_answer(event.first != 0); // to a frame, or the file's question
+            } else {
+                graphics_answers_.take(event);
+            }
+            break;
         case TerminalEventKind::cell_size_reply:
         case TerminalEventKind::text_area_size_reply:
         case TerminalEventKind::colour_registers_reply:
@@ -293,7 +302,10 @@ void TerminalThread::present() {
     needs_present_ = false;
     frame_.clear();
     if (images_ && !layout_.too_small) {
-        images_->present(image_layout_, cell_.height, screen_.view(), frame_);
+        // Not yet when the terminal has not answered for the frame before (it is behind): the
+        // newest screen goes once it has.
+        needs_present_ =
+            !images_->present(image_layout_, cell_.height, screen_.view(), Clock::now(), frame_);
     } else if (layout_.too_small) {
         if (images_) {
             images_->remove(frame_);
@@ -303,7 +315,9 @@ void TerminalThread::present() {
         scale_picture(layout_, screen_.view(), pixels_);
         encoder_.encode(layout_, pixels_, picture_.colours, frame_);
     }
-    writer_.write_frame(frame_, epoch_);
+    if (!frame_.empty()) {
+        writer_.write_frame(frame_, epoch_);
+    }
 }
 
 // The answers to the greeting's queries still due must not end up as the shell's input: on the

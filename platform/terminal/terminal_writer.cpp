@@ -46,8 +46,12 @@ void TerminalWriter::send() {
         const ssize_t n =
             write_to_terminal_session(held_.data() + sent_, held_.size() - sent_, epoch_);
         if (n > 0) {
+            const bool all = static_cast<std::size_t>(n) == held_.size() - sent_;
             sent_ += static_cast<std::size_t>(n);
-            continue; // a terminal takes what fits; try the rest until it is full
+            if (!all) {
+                return; // the terminal took what fits: the rest once it has room again
+            }
+            continue;
         }
         if (n < 0 && errno == EINTR) {
             continue;

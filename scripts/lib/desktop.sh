@@ -1,5 +1,5 @@
 # What the figure scripts share (sourced, not run): a bounded wait on a condition, and a
-# virtual desktop, Xvfb 1024x768 with openbox, for the window device.
+# virtual desktop, Xvfb (1024x768 unless told) with openbox, for the window device.
 
 wait_for() { # seconds, command...
   local limit=$1
@@ -11,11 +11,11 @@ wait_for() { # seconds, command...
   done
 }
 
-# Starts the desktop on a display of its own and exports DISPLAY; sets xvfb_pid and wm_pid,
-# which the caller's clean-up ends (stop_desktop).
-start_desktop() {
+# Starts the desktop (of the size given, 1024x768 by default) on a display of its own and
+# exports DISPLAY; sets xvfb_pid and wm_pid, which the caller's clean-up ends (stop_desktop).
+start_desktop() { # [WIDTHxHEIGHT]
   local display=:$((90 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$display" -screen 0 "${1:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=$display
   wait_for 10 sh -c "xdotool getdisplaygeometry >/dev/null 2>&1" || { echo "no Xvfb" >&2; exit 1; }

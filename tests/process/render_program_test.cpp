@@ -65,6 +65,21 @@ TEST(RenderProgram, SeedsAsTheCommandLineGivesThem) {
     std::remove(b.c_str());
 }
 
+// The screen-saver display takes both spellings; so does ca32k-render.
+TEST(RenderProgram, GreyIsSpelledEitherWay) {
+    const std::string grey = temporary("grey.raw");
+    const std::string gray = temporary("gray.raw");
+    const std::string colour = temporary("colour.raw");
+    ASSERT_EQ(render({"--grey", "--generations", "5", "--raw", grey}).exit_code, 0);
+    ASSERT_EQ(render({"--gray", "--generations", "5", "--raw", gray}).exit_code, 0);
+    ASSERT_EQ(render({"--generations", "5", "--raw", colour}).exit_code, 0);
+    EXPECT_EQ(file_bytes(grey), file_bytes(gray));
+    EXPECT_NE(file_bytes(grey), file_bytes(colour));
+    for (const std::string& path : {grey, gray, colour}) {
+        std::remove(path.c_str());
+    }
+}
+
 TEST(RenderProgram, EscEndsTheRunWithTheScreenAsItStands) {
     const std::string early = temporary("esc.raw");
     const std::string plain = temporary("plain.raw");

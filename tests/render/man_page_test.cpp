@@ -24,7 +24,8 @@ std::string option_name(const std::string& text, std::size_t start) {
     return text.substr(start, end - start);
 }
 
-// "--mode N", "--gray", ... from the option lines of --help ("  --mode N   video mode ...").
+// "--mode N", "--gray", "--grey", ... from the option lines of --help ("  --mode N   video mode
+// ...", "  --gray,--grey   start in grey ...").
 std::set<std::string> help_options(const std::string& help) {
     std::set<std::string> options;
     for (const std::string& line : lines_of(help)) {
@@ -32,18 +33,21 @@ std::set<std::string> help_options(const std::string& help) {
         std::string first;
         std::string second;
         words >> first >> second;
-        if (first.starts_with("-h,")) {
-            first = first.substr(3);
+        if (!line.starts_with("  -")) {
+            continue;
         }
-        if (line.starts_with("  -") && first.starts_with("--")) {
-            options.insert(is_metavar(second) ? first + " " + second : first);
+        std::istringstream names(first);
+        for (std::string name; std::getline(names, name, ',');) {
+            if (name.starts_with("--")) {
+                options.insert(is_metavar(second) ? name + " " + second : name);
+            }
         }
     }
     return options;
 }
 
 // The same from the tagged paragraphs of the man page's OPTIONS section:
-// .BI \-\-mode " N", .B \-\-gray, .BR \-h ", " \-\-help.
+// .BI \-\-mode " N", .B \-\-gray, .BR \-\-gray ", " \-\-grey, .BR \-h ", " \-\-help.
 std::set<std::string> man_options(const std::string& page) {
     std::set<std::string> options;
     const std::string dashes = "\\-\\-";
@@ -53,15 +57,17 @@ std::set<std::string> man_options(const std::string& page) {
         if (line.starts_with(".SH")) {
             in_options = line == ".SH OPTIONS";
         }
-        const std::size_t at = line.find(dashes);
-        if (in_options && after_tp && line.starts_with(".B") && at != std::string::npos) {
-            const std::string name = option_name(line, at + dashes.size());
-            const std::size_t after = at + dashes.size() + name.size();
-            std::string metavar;
-            if (line.compare(after, 2, " \"") == 0 && line.ends_with("\"")) {
-                metavar = line.substr(after + 3, line.size() - after - 4);
+        if (in_options && after_tp && line.starts_with(".B")) {
+            for (std::size_t at = line.find(dashes); at != std::string::npos;
+                 at = line.find(dashes, at + dashes.size())) {
+                const std::string name = option_name(line, at + dashes.size());
+                const std::size_t after = at + dashes.size() + name.size();
+                std::string metavar;
+                if (line.compare(after, 2, " \"") == 0 && line.ends_with("\"")) {
+                    metavar = line.substr(after + 3, line.size() - after - 4);
+                }
+                options.insert("--" + name + (is_metavar(metavar) ? " " + metavar : ""));
             }
-            options.insert("--" + name + (is_metavar(metavar) ? " " + metavar : ""));
         }
         after_tp = line == ".TP";
     }

@@ -265,6 +265,8 @@ TEST_P(FailedVideo, LeavesWhatWasAtThePath) {
         run_render({"--generations", "50", "--video", "run.mp4"}, dir.path(), {{"PATH", bin}});
     EXPECT_EQ(finished.exit_code, 1) << finished.err;
     EXPECT_NE(finished.err.find("exit status 3"), std::string::npos) << finished.err;
+    EXPECT_NE(finished.err.find("ffmpeg said:\n  cannot encode\n"), std::string::npos)
+        << "ffmpeg's reason, shown with its failure: " << finished.err;
     EXPECT_EQ(names_in(dir.path()), before);
     c.check(dir.path());
 }
@@ -292,6 +294,83 @@ INSTANTIATE_TEST_SUITE_P(
             [](const std::string& dir) { ASSERT_EQ(mkfifo((dir + "/run.mp4").c_str(), 0600), 0); },
             [](const std::string& dir) { EXPECT_TRUE(fs::is_fifo(dir + "/run.mp4")); }}),
     [](const testing::TestParamInfo<VideoPlaceCase>& info) { return info.param.name; });
+
+struct FailedRunCase {
+    const char* name;
+    const char* fake_ffmpeg; // "" for the real one
+    const char* script;      // how the render is started
+    std::vector<std::string> arguments;
+    const char* reason;
+};
+
+class FailedRun : public testing::TestWithParam<FailedRunCase> {};
+
+bool holds_a_temporary(const std::string& dir) {
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(dir, ignored)) {
+        if (entry.path().filename().string().ends_with(".part")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A frame on a full disk replaced good.mp4 with the frames made until then; an ffmpeg that
+// reported success without writing left a 0-byte good.mp4. A run that fails puts nothing in
+// place.
+TEST_P(FailedRun, LeavesTheGoodVideo) {
+    const FailedRunCase& c = GetParam();
+    TempDir dir;
+    write_text(dir.file("good.mp4"), "the good old video");
+    std::map<std::string, std::string> environment;
+    if (*c.fake_ffmpeg != '\0') {
+        environment["PATH"] = fake_program(dir, "ffmpeg", c.fake_ffmpeg);
+    }
+    std::vector<std::string> arguments = {"--video", "good.mp4"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const Finished finished =
+        run_render_through_shell(c.script, arguments, dir.path(), environment);
+    EXPECT_EQ(finished.exit_code, 1) << finished.err;
+    EXPECT_NE(finished.err.find(c.reason), std::string::npos) << finished.err;
+    EXPECT_EQ(read_file(dir.file("good.mp4")), "the good old video");
+    EXPECT_FALSE(holds_a_temporary(dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, FailedRun,
+    testing::Values(
+        // ffmpeg writes its (small) video; the frames do not fit under the limit.
+        FailedRunCase{"FramesOverTheSizeLimit",
+                      "/bin/cat >/dev/null; printf 'a new video' >&3",
+                      "ulimit -f 1; exec \"$0\" \"$@\"",
+                      {"--generations", "20", "--frames", "frames"},
+                      "File too large"},
+        FailedRunCase{"FfmpegDoneWithoutWriting",
+                      "exec /bin/cat >/dev/null",
+                      "exec \"$0\" \"$@\"",
+                      {"--generations", "5"},
+                      "wrote nothing"},
+        FailedRunCase{"FfmpegGoneAtOnceWithSuccess",
+                      "exit 0",
+                      "exec \"$0\" \"$@\"",
+                      {"--generations", "50"},
+                      "ffmpeg stopped taking frames"},
+        FailedRunCase{"FinalPngOnAFullDisk",
+                      "",
+                      "exec \"$0\" \"$@\"",
+                      {"--generations", "3", "--png", "/dev/full"},
+                      "No space left on device"},
+        FailedRunCase{"ChecksumLinesOnAFullDisk",
+                      "",
+                      "exec \"$0\" \"$@\" >/dev/full",
+                      {"--generations", "3", "--every", "1", "--checksum"},
+                      "No space left on device"},
+        FailedRunCase{"FinalChecksumOnAFullDisk",
+                      "",
+                      "exec \"$0\" \"$@\" >/dev/full",
+                      {"--generations", "3", "--checksum"},
+                      "No space left on device"}),
+    [](const testing::TestParamInfo<FailedRunCase>& info) { return info.param.name; });
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;

@@ -55,6 +55,8 @@ TEST(RenderErrors, BadValuesOfTheOptions) {
         {{"--view", "--rate", "inf"}, "--rate"},
         {{"--view", "--rate", "fast"}, "--rate"},
         {{"--generations", "-1"}, "--generations"},
+        {{"--video", "a.mp4", "--quality", "best"}, "--quality"},
+        {{"--video", "a.mp4", "--quality", ""}, "--quality"},
     };
     for (const ErrorCase& c : cases) {
         expect_usage_error(c, dir.path());
@@ -73,6 +75,11 @@ TEST(RenderErrors, OptionsThatNeedAnother) {
         {{"--rate", "5"}, "--rate needs --view"},
         {{"--view", "--keys", "3:g"}, "--keys"},
         {{"--bench", "--generations", "0"}, "--bench"},
+        {{"--quality", "high"}, "--quality needs --video"},
+        {{"--quality", "low", "--video", "a.mp4", "--lossless"}, "--quality: --lossless"},
+        {{"--quality", "low", "--video", "a.gif"}, "--quality: a GIF"},
+        {{"--crop"}, "--crop needs"},
+        {{"--crop", "--raw", "a.raw"}, "--crop needs"},
     };
     for (const ErrorCase& c : cases) {
         expect_usage_error(c, dir.path());

@@ -16,25 +16,28 @@ using namespace ca32k::testing;
 namespace fs = std::filesystem;
 
 // With descriptors 0 and 1 closed, ffmpeg's pipe became descriptor 1 and the checksum lines
-// went into the video. Standard output is now /dev/null opened for reading: the lines fail.
+// went into the video. Standard output is now /dev/null opened for reading: the lines fail (and
+// the failed run puts no video in place). What ffmpeg was given holds the frame alone.
 TEST(Streams, ClosedStandardStreamsAreNeverTakenByTheVideosPipe) {
     TempDir dir;
+    const std::string bin = fake_program(dir, "ffmpeg", "exec /bin/cat > given.rgb");
     const Finished finished = run_render_through_shell(
         "exec \"$0\" \"$@\" <&- >&-",
         {"--generations", "4", "--every", "1", "--checksum", "--video", "run.mp4", "--lossless"},
-        dir.path());
+        dir.path(), {{"PATH", bin}});
     EXPECT_EQ(finished.exit_code, 1) << finished.err;
     EXPECT_NE(finished.err.find("cannot write standard output: Bad file descriptor"),
               std::string::npos)
         << finished.err;
-    ASSERT_EQ(probe_video(dir.file("run.mp4"), dir.path())["nb_read_frames"], "1");
     ca32k::HeadlessRun run;
     run.arguments = {"/V1", "/R1", "/W0"};
     run.generations = 0;
     const ca32k::ScreenCopy screen = ca32k::run_headless(run).screen;
-    EXPECT_TRUE(decode_frame(dir.file("run.mp4"), 0, dir.path()) ==
+    const std::string given = read_file(dir.file("given.rgb"));
+    EXPECT_TRUE(std::vector<unsigned char>(given.begin(), given.end()) ==
                 expected_rgb(screen.width, screen.height, screen.pixels, 1).rgb)
-        << "the video is not the run's";
+        << "ffmpeg was given something else than the run's first frame";
+    EXPECT_FALSE(file_exists(dir.file("run.mp4")));
 
     // Nothing to say on standard output: its being closed does not matter.
     const Finished quiet = run_render_through_shell(

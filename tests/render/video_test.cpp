@@ -132,4 +132,68 @@ TEST(Video, LargeFramesAreEncodedWithBoundedMemory) {
     }
 }
 
+// The default is made to be shared (about half the size of high); --quality picks another, and
+// a GIF, lossless or not, has no such setting.
+TEST(Video, QualityChoosesTheConstantQuality) {
+    struct QualityCase {
+        ca32k::VideoFormat format;
+        ca32k::VideoQuality quality;
+        const char* crf;
+    };
+    const QualityCase cases[] = {
+        {ca32k::VideoFormat::kMp4, ca32k::video_quality_for("medium"), "23"},
+        {ca32k::VideoFormat::kMp4, ca32k::video_quality_for("high"), "18"},
+        {ca32k::VideoFormat::kMp4, ca32k::video_quality_for("low"), "26"},
+        {ca32k::VideoFormat::kWebm, ca32k::video_quality_for("medium"), "36"},
+        {ca32k::VideoFormat::kWebm, ca32k::video_quality_for("high"), "30"},
+        {ca32k::VideoFormat::kWebm, ca32k::video_quality_for("low"), "42"},
+    };
+    for (const QualityCase& c : cases) {
+        ca32k::VideoSettings settings;
+        settings.path = "run";
+        settings.format = c.format;
+        settings.quality = c.quality;
+        settings.width = 640;
+        settings.height = 400;
+        const std::vector<std::string> arguments = ca32k::ffmpeg_arguments(settings);
+        const auto at = std::find(arguments.begin(), arguments.end(), "-crf");
+        ASSERT_NE(at, arguments.end());
+        EXPECT_EQ(at[1], c.crf);
+    }
+    EXPECT_EQ(ca32k::VideoSettings{}.quality, ca32k::VideoQuality::kMedium);
+}
+
+// A 10 s 640x480 GIF came to 93 MB without a word; one estimated above 20 MB is named in one
+// line before its encoding starts (the estimate within a few percent of what ffmpeg makes).
+TEST(Video, ALargeGifIsNamedBeforeItsEncodingStarts) {
+    TempDir dir;
+    const std::string bin = fake_program(dir, "ffmpeg", "/bin/cat >/dev/null; printf gif >&3");
+    struct GifCase {
+        std::vector<std::string> arguments;
+        const char* line; // "" for none
+    };
+    const GifCase cases[] = {
+        {{"--mode", "2", "--generations", "299"},
+         "big.gif will be about 92 MB (300 frames of 640x480)"},
+        {{"--mode", "1", "--generations", "299", "--scale", "2", "--crop"},
+         "big.gif will be about 48 MB (300 frames of 640x400)"},
+        {{"--mode", "1", "--generations", "299", "--window", "0.5", "--crop", "--scale", "2"},
+         ""}, // 300 frames of 320x200: 12 MB
+        {{"--mode", "2", "--generations", "299", "--quiet"}, ""},
+        {{"--mode", "2", "--generations", "20"}, ""},
+    };
+    for (const GifCase& c : cases) {
+        std::vector<std::string> arguments = {"--video", "big.gif"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Finished finished = run_render(arguments, dir.path(), {{"PATH", bin}});
+        ASSERT_EQ(finished.exit_code, 0) << finished.err;
+        if (*c.line == '\0') {
+            EXPECT_EQ(finished.err, "") << c.arguments[3];
+        } else {
+            EXPECT_EQ(lines_of(finished.err).size(), 1u) << finished.err;
+            EXPECT_NE(finished.err.find(c.line), std::string::npos) << finished.err;
+        }
+    }
+}
+
 } // namespace

@@ -9,7 +9,7 @@ namespace {
 
 using Kind = ScaleSetting::Kind;
 
-TEST(ScaleSetting, ReadsIntegerFitAndWholeFactors) {
+TEST(ScaleSetting, ReadsAutoIntegerFitAndWholeFactors) {
     struct Case {
         const char* value;
         std::optional<ScaleSetting> setting;
@@ -17,7 +17,8 @@ TEST(ScaleSetting, ReadsIntegerFitAndWholeFactors) {
     const Case cases[] = {
         {nullptr, ScaleSetting{}},
         {"", ScaleSetting{}},
-        {"integer", ScaleSetting{}},
+        {"auto", ScaleSetting{Kind::automatic, 1}},
+        {"integer", ScaleSetting{Kind::integer, 1}},
         {"fit", ScaleSetting{Kind::fit, 1}},
         {"1", ScaleSetting{Kind::factor, 1}},
         {"3", ScaleSetting{Kind::factor, 3}},
@@ -29,6 +30,7 @@ TEST(ScaleSetting, ReadsIntegerFitAndWholeFactors) {
         {"2x", std::nullopt},
         {" 2", std::nullopt},
         {"Fit", std::nullopt},
+        {"automatic", std::nullopt},
         {"99999999999999999999", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -36,8 +38,9 @@ TEST(ScaleSetting, ReadsIntegerFitAndWholeFactors) {
         EXPECT_EQ(parse_scale_setting(c.value, error), c.setting)
             << (c.value != nullptr ? c.value : "unset");
         if (!c.setting) {
-            EXPECT_EQ(error, "CA32K_SCALE=" + std::string(c.value) +
-                                 " is not one of integer, fit or a whole number from 1 to 64");
+            EXPECT_EQ(error,
+                      "CA32K_SCALE=" + std::string(c.value) +
+                          " is not one of auto, integer, fit or a whole number from 1 to 64");
         }
     }
 }
@@ -48,13 +51,16 @@ TEST(ScaleSetting, PlacesTheScreenCentred) {
         int output_width, output_height, width, height;
         ScreenPlace place;
     };
-    const ScaleSetting integer{};
+    const ScaleSetting automatic{};
+    const ScaleSetting integer{Kind::integer, 1};
     const ScaleSetting fit{Kind::fit, 1};
     const Case cases[] = {
-        {integer, 1920, 1080, 800, 600, {560, 240, 800, 600}}, // once: 23% of the screen
-        {fit, 1920, 1080, 800, 600, {240, 0, 1440, 1080}},     // the height decides
-        {fit, 1000, 1080, 800, 600, {0, 165, 1000, 750}},      // the width decides
-        {fit, 300, 200, 320, 200, {0, 6, 300, 187}},           // smaller than the screen
+        {automatic, 1920, 1080, 800, 600, {240, 0, 1440, 1080}},  // once would fill 56%
+        {automatic, 1920, 1080, 320, 200, {160, 40, 1600, 1000}}, // five times fills 93%
+        {integer, 1920, 1080, 800, 600, {560, 240, 800, 600}},    // once: 23% of the screen
+        {fit, 1920, 1080, 800, 600, {240, 0, 1440, 1080}},        // the height decides
+        {fit, 1000, 1080, 800, 600, {0, 165, 1000, 750}},         // the width decides
+        {fit, 300, 200, 320, 200, {0, 6, 300, 187}},              // smaller than the screen
         {{Kind::factor, 2}, 1920, 1080, 320, 200, {640, 340, 640, 400}},
         {{Kind::factor, 9}, 1920, 1080, 320, 200, {160, 40, 1600, 1000}}, // 5 is what fits
         {{Kind::factor, 2}, 300, 200, 320, 200, {0, 6, 300, 187}},        // not even once
@@ -68,7 +74,7 @@ TEST(ScaleSetting, PlacesTheScreenCentred) {
 }
 
 TEST(ScaleSetting, TheWindowWithItsFrameFitsTheUsableArea) {
-    const ScaleSetting integer{};
+    const ScaleSetting integer{Kind::integer, 1};
     // 320x200 in 1920x1050 usable: 5 times is 1000 high, too high with a frame of 60.
     EXPECT_EQ(window_scale(integer, 1920, 1050, 0, 0, 320, 200), 5);
     EXPECT_EQ(window_scale(integer, 1920, 1050, 2, 60, 320, 200), 4);
@@ -76,6 +82,7 @@ TEST(ScaleSetting, TheWindowWithItsFrameFitsTheUsableArea) {
     EXPECT_EQ(window_scale({Kind::factor, 2}, 1920, 1050, 2, 30, 320, 200), 2);
     EXPECT_EQ(window_scale({Kind::factor, 8}, 1920, 1050, 2, 30, 320, 200), 5);
     EXPECT_EQ(window_scale({Kind::fit, 1}, 1920, 1050, 2, 30, 320, 200), 5);
+    EXPECT_EQ(window_scale({}, 1920, 1050, 2, 30, 800, 600), 1) << "auto: a whole multiple too";
 }
 
 } // namespace

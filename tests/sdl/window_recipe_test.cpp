@@ -1,32 +1,13 @@
-// F9 in the window, on a virtual X server with a window manager: the mode chosen in the menu,
-// the command line's quirks (/W2 acts as 0.9, /R-3 is 65533, /G), keys typed with xdotool (a
-// G, a key named only in hex, F1), Pause, then F9; the command on standard error, run through
-// the shell, writes a PNG equal pixel for pixel to the window read back with xwd. The end's line
-// comes with CA32K_RECIPE=1, and not without it when standard error is no terminal.
-#include "support/child_process.h"
-#include "support/read_file.h"
+// F9 in the window: the command line's quirks (/W2 acts as 0.9, /R-3 is 65533, /G), keys typed
+// with xdotool (G, a key named only in hex, F1), Pause, then F9. The command on standard error,
+// run through the shell, writes a PNG equal pixel for pixel to the window read back with xwd.
+// The end's line comes with CA32K_RECIPE=1, and not without it when standard error is no
+// terminal.
 #include "support/recipe_command.h"
-#include "support/x_session.h"
-#include "support/xwd_screenshot.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
+#include "window_session.h"
 
 namespace ca32k::testing {
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr auto kLimit = std::chrono::milliseconds(30s);
 
 struct Title {
     std::uint64_t generation = 0;
@@ -45,77 +26,22 @@ std::optional<Title> read_title(const std::string& text) {
     return title;
 }
 
-class WindowRecipe : public ::testing::Test {
+class WindowRecipe : public WindowEndToEnd {
   protected:
-    void SetUp() override {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwd"}) {
-            if (std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0) {
-                GTEST_SKIP() << tool << " not found (scripts/packages/sdl-tests.txt)";
-            }
-        }
-        char pattern[] = "/tmp/ca32k-window-recipe-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        work_ = pattern;
-        ASSERT_EQ(session_.start(true, work_), "");
-    }
-
-    void TearDown() override {
-        program_.reset();
-        if (!HasFailure()) {
-            std::filesystem::remove_all(work_);
-        } else {
-            std::fprintf(stderr, "logs kept in %s\nca32k said:\n%s\n", work_.c_str(),
-                         output().c_str());
-        }
-    }
-
-    // ca32k at 20 generations a second, the menu answered with `menu_answer`, drawn by SDL's
-    // software renderer at the mode's own size; in a window, where the title tells the
-    // generation (F11 leaves full screen).
-    void start(std::vector<std::string> arguments, const std::string& menu_answer,
+    // ca32k at 20 generations a second, in a window of the mode's own size, where the title
+    // tells the generation (F11 leaves full screen).
+    void start(std::initializer_list<std::string> arguments,
                std::map<std::string, std::string> env) {
-        ChildOptions options;
-        options.command = {CA32K_BINARY};
-        options.command.insert(options.command.end(), arguments.begin(), arguments.end());
-        options.input = menu_answer;
-        options.set_env = std::move(env);
-        options.set_env["DISPLAY"] = session_.display_name();
-        options.set_env["CA32K_RATE"] = "20";
-        options.set_env["CA32K_SCALE"] = "1";
-        options.set_env["SDL_RENDER_DRIVER"] = "software";
-        const char* asan_options = std::getenv("ASAN_OPTIONS"); // Mesa and D-Bus leak at exit
-        options.set_env["ASAN_OPTIONS"] =
-            (asan_options != nullptr ? std::string(asan_options) + ":" : "") + "detect_leaks=0";
-        options.unset_env = {"CA32K_DEVICE", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                             "XSCREENSAVER_WINDOW"};
-        if (options.set_env.count("CA32K_RECIPE") == 0) {
-            options.unset_env.emplace_back("CA32K_RECIPE");
-        }
-        options.directory = work_;
-        options.output_path = work_ + "/ca32k.log";
-        program_ = std::make_unique<ChildProcess>(options);
-        ASSERT_TRUE(program_->started());
-        ASSERT_TRUE(wait_until(
-            [&] {
-                const auto client = session_.client_window_of(program_->pid());
-                const auto geometry = client ? session_.geometry(*client) : std::nullopt;
-                window_ = client.value_or(0);
-                return geometry && geometry->viewable && session_.active_window() == window_;
-            },
-            kLimit))
-            << "no window with the key focus";
+        env["CA32K_RATE"] = "20";
+        env["CA32K_SCALE"] = "1";
+        env.emplace("CA32K_RECIPE", "auto"); // unless the test says
+        start_ca32k(arguments, std::move(env));
+        window_ = wait_for_window();
+        ASSERT_NE(window_, kNoWindow);
+        wait_for_key_focus(window_);
         type("F11");
         ASSERT_TRUE(wait_for_title([](const Title& title) { return title.generation > 0; }))
             << session_.title(window_);
-    }
-
-    void type(const std::string& key) {
-        ChildOptions options;
-        options.command = {"xdotool", "key", key};
-        options.set_env = {{"DISPLAY", session_.display_name()}};
-        options.output_path = work_ + "/xdotool.log";
-        ChildProcess xdotool(options);
-        EXPECT_EQ(xdotool.wait_for_exit(kLimit), 0) << "xdotool key " << key;
     }
 
     // Types the key, then waits until the title's generation has gone on by a few.
@@ -139,16 +65,11 @@ class WindowRecipe : public ::testing::Test {
         return found && test(*found) ? found : std::nullopt;
     }
 
-    std::string output() const { return read_file(work_ + "/ca32k.log"); }
-
-    XSession session_;
-    std::string work_;
-    std::unique_ptr<ChildProcess> program_;
-    WindowId window_ = 0;
+    WindowId window_ = kNoWindow;
 };
 
 TEST_F(WindowRecipe, F9GivesTheCommandThatMakesTheWindowsPicture) {
-    start({"/W2", "/R-3", "/G"}, "2\n", {{"CA32K_RECIPE", "1"}});
+    start({"/V2", "/W2", "/R-3", "/G"}, {{"CA32K_RECIPE", "1"}});
     type_and_let_it_run("g");
     type_and_let_it_run("exclam"); // '!' at the US position: 0x0221, written in hex
     type_and_let_it_run("F1");
@@ -186,7 +107,7 @@ TEST_F(WindowRecipe, F9GivesTheCommandThatMakesTheWindowsPicture) {
 
     type("Pause");
     type("Escape");
-    EXPECT_EQ(program_->wait_for_exit(kLimit), 0);
+    EXPECT_EQ(ca32k_->wait_for_exit(kLimit), 0);
     lines = recipe_lines(output());
     ASSERT_EQ(lines.size(), 2u) << "F9's and the end's, with CA32K_RECIPE=1:\n" << output();
     EXPECT_GE(lines[1].generation, asked.generation);
@@ -196,9 +117,9 @@ TEST_F(WindowRecipe, F9GivesTheCommandThatMakesTheWindowsPicture) {
 
 // Standard error is a file here: without the setting the end writes nothing of it.
 TEST_F(WindowRecipe, NoEndLineOffATerminalUnlessAsked) {
-    start({"/V1"}, "", {});
+    start({"/V1"}, {});
     type("Escape");
-    EXPECT_EQ(program_->wait_for_exit(kLimit), 0);
+    EXPECT_EQ(ca32k_->wait_for_exit(kLimit), 0);
     EXPECT_TRUE(recipe_lines(output()).empty()) << output();
 }
 

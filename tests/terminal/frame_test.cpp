@@ -135,6 +135,48 @@ TEST(FrameLayout, ScaledPictureStaysSymmetricBothWays) {
     }
 }
 
+// Mirrored pictures (random ones, pictures of a few colours, which tie often, and sparse ones,
+// as the automaton's mostly are) of even and odd sizes, in terminals of even and odd sizes,
+// shrunk and enlarged: the half worked out and mirrored equals every box picked on its own. A
+// picture mirrored one way only, or not at all, too.
+TEST(FrameLayout, MirroredHalvesEqualEveryBoxPickedOnItsOwn) {
+    const auto few_colours = [](std::vector<std::uint16_t> picture, unsigned kinds) {
+        for (std::uint16_t& v : picture) {
+            v = static_cast<std::uint16_t>(v % kinds == 0 ? 0 : (v % kinds) * 0x0C63);
+        }
+        return picture;
+    };
+    for (const auto& [width, height] :
+         {std::pair{320, 200}, {640, 480}, {800, 600}, {321, 201}, {17, 9}}) {
+        const std::vector<std::uint16_t> random = symmetric_picture(width, height, 9);
+        std::vector<std::uint16_t> one_way = random; // mirrored left to right only
+        one_way[static_cast<std::size_t>(width) * (height / 3) + width / 4] ^= 0x0421;
+        one_way[static_cast<std::size_t>(width) * (height / 3) + (width - 1 - width / 4)] ^= 0x0421;
+        std::vector<std::uint16_t> none = random;
+        none[static_cast<std::size_t>(width) * (height - 1)] ^= 0x7FFF; // a corner
+        const std::vector<std::vector<std::uint16_t>> pictures = {
+            random, few_colours(random, 3), few_colours(random, 10), one_way, none};
+        for (const auto& [columns, rows] :
+             {std::pair{160, 50}, {80, 24}, {81, 25}, {133, 37}, {9, 2}, {1001, 301}}) {
+            const FrameLayout layout = fit_frame(columns, rows, width, height);
+            if (layout.too_small) {
+                continue;
+            }
+            for (std::size_t p = 0; p < pictures.size(); ++p) {
+                SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " in " +
+                             std::to_string(columns) + "x" + std::to_string(rows) + ", picture " +
+                             std::to_string(p));
+                const FrameView view{width, height, width, pictures[p].data()};
+                std::vector<std::uint32_t> mirrored;
+                std::vector<std::uint32_t> whole;
+                scale_picture(layout, view, mirrored);
+                scale_every_box(layout.x_spans, layout.y_spans, view, whole);
+                ASSERT_EQ(mirrored, whole);
+            }
+        }
+    }
+}
+
 bool is_grey(std::uint32_t rgb) {
     return (rgb >> 16) == ((rgb >> 8) & 0xFF) && (rgb >> 16) == (rgb & 0xFF);
 }
@@ -286,12 +328,13 @@ TEST(FrameLayout, EnlargingRepeatsPixels) {
     EXPECT_EQ(std::vector<std::uint32_t>(out.begin(), out.begin() + 8), row);
 }
 
-// What a terminal would show after a stream of output: cells with a foreground, a background
-// and the character drawn there.
+// What a terminal would show after a stream of output: cells with the colours of their upper
+// and lower halves as the character drawn there shows them (a half block, a full block or a
+// space), and the character.
 struct ModelScreen {
     struct Cell {
-        std::uint32_t fg = 0xFFFFFFFF;
-        std::uint32_t bg = 0xFFFFFFFF;
+        std::uint32_t upper = 0xFFFFFFFF;
+        std::uint32_t lower = 0xFFFFFFFF;
         std::string text;
         bool operator==(const Cell&) const = default;
     };
@@ -332,7 +375,19 @@ struct ModelScreen {
                 std::size_t length = (bytes[i] & 0x80) == 0 ? 1 : 3;
                 ASSERT_LT(row, rows);
                 ASSERT_LT(column, columns);
-                at(row, column) = {fg, bg, bytes.substr(i, length)};
+                const std::string text = bytes.substr(i, length);
+                std::uint32_t upper = bg;
+                std::uint32_t lower = bg;
+                if (text == "\u2580") {
+                    upper = fg;
+                } else if (text == "\u2584") {
+                    lower = fg;
+                } else if (text == "\u2588") {
+                    upper = lower = fg;
+                } else if (text != " ") {
+                    upper = lower = fg; // the notice's letters
+                }
+                at(row, column) = {upper, lower, text};
                 ++column;
                 i += length;
             }
@@ -344,6 +399,9 @@ struct ModelScreen {
         case 'H':
             row = p[0] == 0 ? 0 : static_cast<int>(p[0]) - 1;
             column = p.size() < 2 || p[1] == 0 ? 0 : static_cast<int>(p[1]) - 1;
+            break;
+        case 'C':
+            column = std::min(columns - 1, column + static_cast<int>(std::max(p[0], 1u)));
             break;
         case 'J':
             ASSERT_EQ(p[0], 2u);
@@ -386,9 +444,11 @@ void expect_shows(ModelScreen& screen, const FrameLayout& layout,
                     fg = palette_index(fg);
                     bg = palette_index(bg);
                 }
-                want = {fg, bg, "\u2580"};
+                want = {fg, bg, ""};
             }
-            ASSERT_EQ(screen.at(r, c), want) << "cell " << r << "," << c;
+            ModelScreen::Cell shown = screen.at(r, c);
+            shown.text.clear(); // any of the characters that show the two colours
+            ASSERT_EQ(shown, want) << "cell " << r << "," << c;
         }
     }
 }
@@ -433,6 +493,80 @@ TEST(FrameEncoder, DrawsExactlyTheFrameAndThenOnlyWhatChanged) {
         fresh.apply(out);
         expect_shows(fresh, layout, pixels, mode);
     }
+}
+
+// Each cell in the form that needs the fewest colour changes after the cell before: the upper
+// half block, the lower one with the colours the other way round, a space or a full block for a
+// cell of one colour; over cells that stay, the cursor moves forward.
+TEST(FrameEncoder, TakesTheCellFormThatNeedsFewestColourChanges) {
+    const FrameLayout layout = fit_frame(8, 2, 8, 4);
+    ASSERT_EQ(layout.pixels_wide, 8);
+    ASSERT_EQ(layout.pixels_high, 4);
+    constexpr std::uint32_t a = 0x0A0B0C;
+    constexpr std::uint32_t b = 0xFF0000;
+    constexpr std::uint32_t c = 0x000102;
+    constexpr std::uint32_t d = 0x102030;
+    constexpr std::uint32_t e = 0x405060;
+    constexpr std::uint32_t f = 0x708090;
+    std::vector<std::uint32_t> pixels(32, a);
+    const std::uint32_t upper[8] = {a, b, b, a, c, a, c, e};
+    const std::uint32_t lower[8] = {b, a, b, a, c, c, d, f};
+    for (int x = 0; x < 8; ++x) {
+        pixels[static_cast<std::size_t>(x)] = upper[x];
+        pixels[static_cast<std::size_t>(8 + x)] = lower[x];
+    }
+    FrameEncoder encoder;
+    std::string out;
+    encoder.encode(layout, pixels, ColourMode::truecolor, out);
+    const std::string first_row = "\x1b[1;1H\x1b[38;2;10;11;12;48;2;255;0;0m\u2580" // a over b
+                                  "\u2584"                    // b over a: swapped
+                                  " "                         // b: the background
+                                  "\u2588"                    // a: the foreground
+                                  "\x1b[48;2;0;1;2m "         // c: a new background
+                                  "\u2580"                    // a over c: as they are
+                                  "\x1b[38;2;16;32;48m\u2584" // c over d: c kept
+                                  "\x1b[38;2;64;80;96;48;2;112;128;144m\u2580"; // e over f
+    ASSERT_EQ(out.substr(0, 8 + first_row.size()), "\x1b[0m\x1b[2J" + first_row);
+    ModelScreen screen(8, 2);
+    screen.apply(out);
+    expect_shows(screen, layout, pixels, ColourMode::truecolor);
+
+    pixels[3] = f; // column 3's upper pixel, and both of columns 6 and 7
+    pixels[6] = e;
+    pixels[8 + 6] = e;
+    pixels[7] = d;
+    out.clear();
+    encoder.encode(layout, pixels, ColourMode::truecolor, out);
+    // The pen is e on a after the first frame: its second row is spaces on a.
+    EXPECT_EQ(out, "\x1b[1;4H\x1b[38;2;112;128;144m\u2580" // f over a: a kept
+                   "\x1b[2C\x1b[48;2;64;80;96m "           // e, two columns on
+                   "\x1b[48;2;16;32;48m\u2584");           // d over f: f kept
+    screen.apply(out);
+    expect_shows(screen, layout, pixels, ColourMode::truecolor);
+}
+
+// After the screen is cleared, which resets the colours, a space sets only the background: the
+// foreground is still unknown for the next cell, whatever it was before the clear.
+TEST(FrameEncoder, ASpaceAfterAClearLeavesTheForegroundUnknown) {
+    const FrameLayout layout = fit_frame(8, 2, 8, 4);
+    ASSERT_FALSE(layout.too_small);
+    constexpr std::uint32_t x = 0x080800;
+    constexpr std::uint32_t w = 0x102030;
+    std::vector<std::uint32_t> pixels(32);
+    for (int i = 0; i < 32; ++i) {
+        pixels[static_cast<std::size_t>(i)] = (i / 8) % 2 == 0 ? x : w; // every cell x over w
+    }
+    FrameEncoder encoder;
+    std::string out;
+    encoder.encode(layout, pixels, ColourMode::truecolor, out); // leaves x as the foreground
+    encoder.forget();
+    pixels[0] = pixels[8] = 0x100000; // a cell of one colour first, then x over another
+    pixels[9] = 0x000818;
+    out.clear();
+    encoder.encode(layout, pixels, ColourMode::truecolor, out);
+    ModelScreen screen(8, 2);
+    screen.apply(out);
+    expect_shows(screen, layout, pixels, ColourMode::truecolor);
 }
 
 TEST(FrameEncoder, NewLayoutRedrawsAndTooSmallShowsANotice) {

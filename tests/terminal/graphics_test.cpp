@@ -1,7 +1,9 @@
 // Images in the terminal: the choice of protocol from the setting and the terminal's answers,
 // where the image goes, and the bytes of the kitty and sixel encoders, read back by small
 // decoders of both.
+#include "platform/kit/rgb888.h"
 #include "platform/terminal/graphics_probe.h"
+#include "platform/terminal/image_file.h"
 #include "platform/terminal/image_layout.h"
 #include "platform/terminal/image_presenter.h"
 #include "platform/terminal/kitty_encoder.h"
@@ -12,11 +14,15 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
@@ -528,14 +534,22 @@ TEST(ImagePresenter, SendsOnlyWhenTheScreenChangedAndSixelOnlyTheBandsThatDid) {
         const ImageLayout layout = fit_image(10, 6, 8, 8, width, height, 1, true); // scale 2
         ASSERT_EQ(layout.scale, 2);
         std::string out;
-        presenter.present(layout, 8, {width, height, width, screen.data()}, out);
+        const auto now = ImagePresenter::Clock::now();
+        const FrameView view{width, height, width, screen.data()};
+        if (graphics == Graphics::kitty) {
+            EXPECT_FALSE(presenter.present(layout, 8, view, now, out)) << "a question first";
+            EXPECT_NE(out.find("a=q,t=f"), std::string::npos);
+            presenter.take_answer(false); // no file: the stream
+            out.clear();
+        }
+        EXPECT_TRUE(presenter.present(layout, 8, view, now, out));
         EXPECT_EQ(out.compare(0, 8, "\x1b[0m\x1b[2J"), 0) << "the first clears the screen";
         out.clear();
-        presenter.present(layout, 8, {width, height, width, screen.data()}, out);
+        presenter.present(layout, 8, view, now, out);
         EXPECT_EQ(out, "") << "nothing changed";
         screen[static_cast<std::size_t>(width) * 10 + 3] = 0x7FFF; // image rows 20 and 21
         out.clear();
-        presenter.present(layout, 8, {width, height, width, screen.data()}, out);
+        presenter.present(layout, 8, view, now, out);
         if (graphics == Graphics::kitty) {
             EXPECT_NE(out.find("a=T"), std::string::npos);
         } else {
@@ -551,6 +565,157 @@ TEST(ImagePresenter, SendsOnlyWhenTheScreenChangedAndSixelOnlyTheBandsThatDid) {
         EXPECT_EQ(out, graphics == Graphics::kitty ? std::string(kitty_delete_image()) : "");
         screen[static_cast<std::size_t>(width) * 10 + 3] = 0x1234;
     }
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+TEST(ImageFile, PrivateUnpredictableAndRemovedOnEveryWayOut) {
+    std::string first_path;
+    {
+        ImageFile first;
+        ImageFile second;
+        ASSERT_TRUE(first.make(100));
+        ASSERT_TRUE(second.make(4));
+        first_path = first.path();
+        EXPECT_NE(first.path(), second.path());
+        for (const ImageFile* file : {&first, &second}) {
+            struct stat info {};
+            ASSERT_EQ(lstat(file->path().c_str(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << file->path();
+            EXPECT_EQ(info.st_uid, geteuid());
+        }
+        ASSERT_TRUE(first.make(1 << 20)); // sized anew: the same file
+        EXPECT_EQ(first.path(), first_path);
+        first.data()[(1 << 20) - 1] = 7;
+        struct stat info {};
+        ASSERT_EQ(stat(first_path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_size, 1 << 20);
+
+        remove_image_files_now(); // as a signal that ends the program does
+        EXPECT_FALSE(exists(first.path()));
+        EXPECT_FALSE(exists(second.path()));
+        ImageFile third; // the slots are still taken until their owners let them go
+        EXPECT_TRUE(third.make(4));
+    }
+    ImageFile again;
+    ASSERT_TRUE(again.make(4));
+    const std::string path = again.path();
+    EXPECT_NE(path, first_path);
+    again.remove();
+    EXPECT_FALSE(exists(path));
+    EXPECT_FALSE(again.made());
+}
+
+std::string path_in(const std::string& command) {
+    const std::size_t payload = command.find(';');
+    const std::size_t end = command.find("\x1b\\", payload);
+    const std::vector<std::uint8_t> bytes =
+        from_base64(command.substr(payload + 1, end - payload - 1));
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::uint8_t> contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Where the terminal says it can read a file: each frame's pixels in it, exactly the widened
+// values, and the next frame only once the terminal has answered for the one before (meanwhile
+// the newest screen waits); without an answer, the stream.
+TEST(ImagePresenter, KittyReadsThePixelsFromAFileWhenItSaysItCan) {
+    const int width = 6;
+    const int height = 4;
+    std::vector<std::uint16_t> screen(static_cast<std::size_t>(width) * height);
+    std::mt19937 random(5);
+    for (std::uint16_t& v : screen) {
+        v = static_cast<std::uint16_t>(random() & 0x7FFF);
+    }
+    const FrameView view{width, height, width, screen.data()};
+    const ImageLayout layout = fit_image(10, 6, 8, 8, width, height, 0, false); // 80x48 pixels
+    ASSERT_EQ(layout.scale, 12);
+    const auto expected_bytes = [&] {
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < layout.height; ++y) {
+            for (int x = 0; x < layout.width; ++x) {
+                const Rgb888 c = widen_colour(
+                    screen[static_cast<std::size_t>(y / layout.scale) * width + x / layout.scale]);
+                bytes.insert(bytes.end(), {c.red, c.green, c.blue, 0xFF});
+            }
+        }
+        return bytes;
+    };
+    ImagePresenter presenter(Graphics::kitty, 256);
+    auto now = ImagePresenter::Clock::now();
+    std::string out;
+    ASSERT_FALSE(presenter.present(layout, 8, view, now, out));
+    const std::string path = path_in(out.substr(out.find("\x1b_G")));
+    EXPECT_TRUE(exists(path)) << "the question names a file that is there: " << path;
+    presenter.take_answer(true);
+    out.clear();
+    ASSERT_TRUE(presenter.present(layout, 8, view, now, out));
+    EXPECT_TRUE(presenter.through_file());
+    std::string other;
+    const std::vector<KittyCommand> commands = kitty_commands(out, other);
+    ASSERT_EQ(commands.size(), 1u) << "the image from the file";
+    const auto& keys = commands[0].keys;
+    EXPECT_EQ(keys.at("a"), "T");
+    EXPECT_EQ(keys.at("t"), "f");
+    EXPECT_EQ(keys.at("f"), "32");
+    EXPECT_EQ(keys.at("s"), std::to_string(layout.width));
+    EXPECT_EQ(keys.at("v"), std::to_string(layout.height));
+    EXPECT_EQ(keys.count("q"), 0u) << "the terminal answers";
+    EXPECT_EQ(path_in("\x1b_G;" + commands[0].payload + "\x1b\\"), path);
+    EXPECT_EQ(contents(path), expected_bytes());
+
+    screen[7] ^= 0x1234; // a new generation before the terminal answered: it waits
+    out.clear();
+    EXPECT_FALSE(presenter.present(layout, 8, view, now, out));
+    EXPECT_EQ(out, "");
+    presenter.take_answer(true);
+    ASSERT_TRUE(presenter.present(layout, 8, view, now, out));
+    EXPECT_NE(out.find("t=f"), std::string::npos);
+    EXPECT_EQ(contents(path), expected_bytes());
+
+    screen[9] ^= 0x0F0F; // no answer at all: the stream, from a fresh start
+    ASSERT_TRUE(presenter.answer_due().has_value());
+    now = *presenter.answer_due();
+    out.clear();
+    ASSERT_TRUE(presenter.present(layout, 8, view, now, out));
+    EXPECT_FALSE(presenter.through_file());
+    EXPECT_FALSE(exists(path));
+    EXPECT_EQ(out.compare(0, 8, "\x1b[0m\x1b[2J"), 0);
+    EXPECT_NE(out.find("a=T,f=24"), std::string::npos);
+}
+
+TEST(ImagePresenter, KittyFileRefusedGivesTheStreamAndNoFileStays) {
+    const std::vector<std::uint16_t> screen(16, 0x1234);
+    const FrameView view{4, 4, 4, screen.data()};
+    const ImageLayout layout = fit_image(10, 6, 8, 8, 4, 4, 0, false);
+    std::string path;
+    {
+        ImagePresenter presenter(Graphics::kitty, 256);
+        std::string out;
+        const auto now = ImagePresenter::Clock::now();
+        ASSERT_FALSE(presenter.present(layout, 8, view, now, out));
+        path = path_in(out.substr(out.find("\x1b_G")));
+        presenter.take_answer(false); // a remote login: the file is not there for the terminal
+        EXPECT_FALSE(exists(path));
+        out.clear();
+        ASSERT_TRUE(presenter.present(layout, 8, view, now, out));
+        EXPECT_NE(out.find("a=T,f=24"), std::string::npos);
+    }
+    {
+        ImagePresenter presenter(Graphics::kitty, 256);
+        std::string out;
+        ASSERT_FALSE(presenter.present(layout, 8, view, ImagePresenter::Clock::now(), out));
+        path = path_in(out.substr(out.find("\x1b_G")));
+        ASSERT_TRUE(exists(path));
+    } // the program ends while the question is on its way
+    EXPECT_FALSE(exists(path));
 }
 
 } // namespace

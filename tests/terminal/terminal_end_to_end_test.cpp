@@ -42,7 +42,9 @@ std::string program(const std::string& arguments, const std::string& colours = "
            "; echo \"EXIT=$?\"; stty -a; echo STTY-END; exec sleep 600";
 }
 
-// The picture's cells, row by row, with the rows and columns around it left out.
+// The picture's cells, row by row, with the rows and columns around it left out, each as an
+// upper half block in the colours of its two halves (the picture's cells are also drawn as lower
+// half blocks, full blocks and spaces in a colour).
 using Picture = std::vector<std::vector<PaneCell>>;
 
 Picture picture_of(const PaneRows& rows) {
@@ -52,6 +54,12 @@ Picture picture_of(const PaneRows& rows) {
         for (const PaneCell& cell : row) {
             if (cell.text == kHalfBlock) {
                 cells.push_back(cell);
+            } else if (cell.text == "\u2584") {
+                cells.push_back({kHalfBlock, cell.bg, cell.fg});
+            } else if (cell.text == "\u2588") {
+                cells.push_back({kHalfBlock, cell.fg, cell.fg});
+            } else if (cell.text == " " && cell.bg != PaneCell::kDefault) {
+                cells.push_back({kHalfBlock, cell.bg, cell.bg});
             }
         }
         if (!cells.empty()) {

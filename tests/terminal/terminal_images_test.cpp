@@ -126,6 +126,20 @@ std::size_t coloured_pixels(const Picture& picture) {
     return count;
 }
 
+// The file the program reads the kitty image's pixels from, which it keeps open while it runs;
+// empty when it has none.
+std::string image_file_of(int pid) {
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target.filename().string().rfind("ca32k-image-", 0) == 0) {
+            return target.string();
+        }
+    }
+    return "";
+}
+
 // The test's name, which also stands for the parameter in test listings.
 void PrintTo(const Terminal& terminal, std::ostream* out) {
     *out << terminal.name;
@@ -205,7 +219,19 @@ class TerminalImages : public ::testing::TestWithParam<Terminal> {
             kLimit);
     }
 
-    // The program has ended with the code and no picture is left on the terminal's screen.
+    // In kitty, which runs on this machine, the pixels go through a file: the program's.
+    void note_image_file() {
+        if (GetParam().program != "kitty") {
+            return;
+        }
+        const int pid = std::atoi(read_file(work_ + "/pid").c_str());
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(wait_until([&] { return !(image_file_ = image_file_of(pid)).empty(); }, kLimit))
+            << "kitty is local: the pixels go through a file";
+    }
+
+    // The program has ended with the code and no picture is left on the terminal's screen, nor
+    // the file of its pixels.
     void expect_ended_and_picture_gone(const std::string& code = "0\n") {
         EXPECT_TRUE(wait_until([&] { return read_file(work_ + "/exit") == code; }, kLimit))
             << "exit code: " << read_file(work_ + "/exit") << read_file(work_ + "/render-view.log");
@@ -216,10 +242,14 @@ class TerminalImages : public ::testing::TestWithParam<Terminal> {
             },
             kLimit))
             << "the image is still on the screen";
+        if (!image_file_.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(image_file_)) << image_file_ << " left behind";
+        }
     }
 
     XSession session_;
     std::string work_;
+    std::string image_file_;
     std::unique_ptr<ChildProcess> terminal_;
 };
 
@@ -229,6 +259,7 @@ TEST_P(TerminalImages, ShowsTheExactPixelsAndEscTakesThemOff) {
     ASSERT_TRUE(wait_for_exact_picture(expected))
         << "no exact picture of generation 1 on the screen; ca32k-render said: "
         << read_file(work_ + "/render-view.log");
+    note_image_file();
     ChildOptions options;
     options.command = {"xdotool", "mousemove", "200", "200", "key", "Escape"};
     options.set_env = {{"DISPLAY", session_.display_name()}};
@@ -248,6 +279,7 @@ TEST_P(TerminalImages, SigtermTakesTheImageOff) {
         },
         kLimit))
         << "no picture; ca32k said: " << read_file(work_ + "/render-view.log");
+    note_image_file();
     const int pid = std::atoi(read_file(work_ + "/pid").c_str());
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTERM), 0);

@@ -141,7 +141,9 @@ PaneRows TmuxPane::cells() const {
     PaneRows rows;
     std::uint32_t fg = PaneCell::kDefault;
     std::uint32_t bg = PaneCell::kDefault;
-    for (const std::string& line : split_lines(run({"capture-pane", "-p", "-e", "-t", "0"}))) {
+    // -N: spaces at the end of a line are kept (a cell of the picture may be one).
+    for (const std::string& line :
+         split_lines(run({"capture-pane", "-p", "-e", "-N", "-t", "0"}))) {
         rows.push_back(parse_line(line, fg, bg));
     }
     return rows;

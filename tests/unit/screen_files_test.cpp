@@ -52,6 +52,15 @@ TEST(ScreenColours, EachChannelIsWidenedAndBit15Ignored) {
     EXPECT_EQ(c.blue, 132);
 }
 
+TEST(ScreenColours, TheOneNumberIsTheThreeWidenedChannelsForEveryValue) {
+    for (int v = 0; v <= 0xFFFF; ++v) {
+        const auto colour = static_cast<std::uint16_t>(v);
+        const Rgb888 c = widen_colour(colour);
+        ASSERT_EQ(rgb888(colour), std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue)
+            << std::hex << v;
+    }
+}
+
 TEST(ScreenFiles, RawIsLittleEndianRowByRow) {
     EXPECT_EQ(raw_screen_bytes(kScreen),
               (std::vector<unsigned char>{0x00, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03, 0x1F,
