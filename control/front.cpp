@@ -42,7 +42,9 @@ const char* const kUsageStart =
     "Keys: Esc ends the program; G or g switches between colour and grey and\n"
     "starts a new pattern; any other key starts a new pattern; Pause holds the\n"
     "program until pressed again. F11 switches between full screen and a window,\n"
-    "F12 saves the screen as the next free ca32k-NNNN.png.\n"
+    "F12 saves the screen as the next free ca32k-NNNN.png, F9 prints the\n"
+    "ca32k-render command that makes the screen again (in a terminal once the\n"
+    "program has ended).\n"
     "\n"
     "Settings (environment):\n";
 

@@ -47,7 +47,11 @@ void main(const RunSetup& run, int argc, const char* const* argv) {
     const int rseed = prepare_run(run, argc, argv);
     init_graphics(); // ends the process itself on a failed start-up (1) or a bad choice (255)
     record_screen();
-    exit_process(run_loop(rseed));
+    const int code = run_loop(rseed);
+    if (run.at_end) {
+        run.at_end();
+    }
+    exit_process(code);
 }
 
 } // namespace ca32k

@@ -20,7 +20,7 @@ RunStart start_run(RunSetup run, int argc, const char* const* argv);
 
 // The program: the same start, but through init_graphics, whose DetectVGA32k and failure path
 // end the process themselves (255 for a mode choice outside 1-3, 1 after a graphics failure);
-// then run_loop, and the process ends with 0 after Esc. Never returns.
+// then run_loop, the run's at_end, and the process ends with 0 after Esc. Never returns.
 [[noreturn]] void main(const RunSetup& run, int argc, const char* const* argv);
 
 } // namespace ca32k

@@ -7,6 +7,7 @@
 #include "display/graphics_layer.h"
 #include "platform/pc/bit_cast.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/run_record.h"
 #include "system/globals.h"
 
 #include <cmath>
@@ -39,6 +40,7 @@ Window compute_window() {
 void begin_run(int rseed) {
     srand(rseed);
     settle_windowscale();
+    record_run_start({vmode, rseed, grayscale != 0, windowscale});
 }
 
 bool after_turn(int key) {

@@ -15,7 +15,9 @@ void settle_windowscale();
 // The window for the settled factor: from (xs, ys) to one past the screen centre (xc, yc).
 Window compute_window();
 
-// The steps before the first turn: srand(rseed), then settle_windowscale().
+// The steps before the first turn: srand(rseed), then settle_windowscale(); the run's start
+// (mode, seed, grey, factor) is recorded for the command that makes its screen again
+// (platform/pc/run_record.h).
 void begin_run(int rseed);
 
 // What the key that ended a turn's sweeps does: Esc ends the run (false); G or g flips

@@ -66,7 +66,8 @@ CLI::Validator whole_number(std::uint64_t least) {
 constexpr const char* kFooterKeys =
     "With --view: Esc ends the run, G or g switches between colour and grey and starts a new\n"
     "pattern, any other key starts a new pattern, Pause holds the run and '.' then steps one\n"
-    "generation; F11 switches between full screen and a window, F12 saves a screenshot.\n"
+    "generation; F11 switches between full screen and a window, F12 saves a screenshot,\n"
+    "F9 prints the command that makes the screen again.\n"
     "Ctrl+C (or any signal that would end it) stops a render cleanly: the video and frames\n"
     "written so far stay valid. A run that fails puts no output in place of an old file.\n";
 constexpr const char* kFooterExitCodes =

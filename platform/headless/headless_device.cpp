@@ -1,10 +1,10 @@
 #include "platform/headless/headless_device.h"
 
+#include "platform/kit/scripted_keys.h"
 #include "platform/pc/run.h"
 #include "platform/pc/sweep_count.h"
 
 #include <thread>
-#include <utility>
 
 namespace ca32k {
 
@@ -12,16 +12,10 @@ namespace {
 
 class HeadlessDevice final : public Device {
   public:
-    explicit HeadlessDevice(KeyScript script)
-        : script_(std::move(script)), next_(script_.begin()) {}
+    explicit HeadlessDevice(const KeyScript& script) : keys_(script) {}
 
     // Brings in every keystroke due by now, once.
-    void poll(DeviceInput& input) override {
-        const std::uint64_t sweeps = sweeps_done();
-        for (; next_ != script_.end() && next_->first <= sweeps; ++next_) {
-            input.keys.push_back({false, next_->second});
-        }
-    }
+    void poll(DeviceInput& input) override { keys_.bring_in(sweeps_done(), input); }
 
     // Nothing is typed here but the script at polls: a wait without a deadline would be for
     // ever, which reads as a close; a wait with one (the pace) just sleeps.
@@ -34,8 +28,7 @@ class HeadlessDevice final : public Device {
     }
 
   private:
-    const KeyScript script_;
-    KeyScript::const_iterator next_; // the first keystroke not brought in yet
+    ScriptedKeys keys_;
 };
 
 } // namespace

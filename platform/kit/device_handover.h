@@ -1,6 +1,6 @@
 // What the sweep's thread and a device's own thread (the window's, the terminal's) hand each
 // other: copies of the screen, and whether the program is held, one way; what the user did (keys,
-// Pause, F12) and a close request the other. The sweep's side of it is ThreadedDevice
+// Pause, F12, F9) and a close request the other. The sweep's side of it is ThreadedDevice
 // (platform/kit/threaded_device.h); each device wakes its thread its own way (an SDL event, an
 // eventfd) whenever it hands something over. Neither side waits long for the other: the sweep's
 // thread holds a lock only to copy a screen in, the device's thread only to swap it out or to
@@ -19,10 +19,11 @@
 
 namespace ca32k {
 
-// What the user did, for the sweep's thread: a PC keystroke, Pause, or F12, which saves the
-// screen there (the framebuffer is read on the sweep's thread only).
+// What the user did, for the sweep's thread: a PC keystroke, Pause, F12, which saves the screen
+// there (the framebuffer is read on the sweep's thread only), or F9, which gives the command that
+// recreates it (from the keyboard service's record, kept on that thread).
 struct UserKey {
-    enum class Kind : std::uint8_t { keystroke, pause, screenshot };
+    enum class Kind : std::uint8_t { keystroke, pause, screenshot, recipe };
     Kind kind = Kind::keystroke;
     std::uint16_t keystroke = 0; // with Kind::keystroke
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 namespace ca32k {
@@ -123,6 +124,26 @@ std::optional<std::uint16_t> named_keystroke(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+std::string keystroke_name(std::uint16_t keystroke) {
+    for (const NamedKey& key : kNamedKeys) {
+        if (key.keystroke == keystroke) {
+            return key.name;
+        }
+    }
+    for (int number = 1; number <= 10; ++number) {
+        if (keystroke == keys::kF1 + ((number - 1) << 8)) {
+            return "f" + std::to_string(number);
+        }
+    }
+    const char character = static_cast<char>(keystroke & 0xFF);
+    if (character != ' ' && ascii_keystroke(character) == keystroke) {
+        return std::string(1, character);
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(keystroke));
+    return hex;
 }
 
 } // namespace ca32k

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ca32k {
@@ -49,5 +50,10 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);
 // A key named as in key scripts: esc, enter, space, tab, backspace, home, end, pgup, pgdn, up,
 // down, left, right, ins, del, f1 ... f10 (case ignored), or one printable ASCII character.
 std::optional<std::uint16_t> named_keystroke(std::string_view name);
+
+// A keystroke as a key script writes it, exactly: its name where named_keystroke gives that very
+// keystroke back (esc, f9, x, ...), else its 16 bits in hex (0x1061: 'a' typed where a US
+// keyboard has Q).
+std::string keystroke_name(std::uint16_t keystroke);
 
 } // namespace ca32k

@@ -1,8 +1,11 @@
 #include "platform/kit/threaded_device.h"
 
+#include "platform/kit/run_recipe.h"
 #include "platform/pc/sweep_count.h"
 
 #include <algorithm>
+#include <cerrno> // program_invocation_short_name
+#include <cstdio>
 
 namespace ca32k {
 
@@ -45,7 +48,12 @@ void ThreadedDevice::show_held(bool held) {
     wake_thread();
 }
 
-// True when a key or Pause came; F12 is taken here and brings nothing.
+void ThreadedDevice::tell_recipe(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+// True when a key or Pause came; F12 and F9 are taken here and bring nothing.
 bool ThreadedDevice::take_news(DeviceInput& input) {
     handover_.take(news_);
     bool keys = false;
@@ -61,6 +69,9 @@ bool ThreadedDevice::take_news(DeviceInput& input) {
             break;
         case UserKey::Kind::screenshot:
             take_screenshot();
+            break;
+        case UserKey::Kind::recipe:
+            tell_recipe(recipe_line(program_invocation_short_name));
             break;
         }
     }

@@ -2,13 +2,15 @@
 // terminal), through one DeviceHandover. At a poll it brings in what that thread posted and hands
 // it a copy of the screen when the device says a frame is due. While the program waits, a
 // generation that no poll handed over goes once the device's time for it has come, so that a
-// paced run shows each generation once. F12 saves the screen here, on the sweep's thread.
+// paced run shows each generation once. F12 saves the screen here, on the sweep's thread, and F9
+// tells the command that recreates it.
 #pragma once
 
 #include "platform/kit/device_handover.h"
 #include "platform/pc/device.h"
 
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,6 +29,10 @@ class ThreadedDevice : public Device {
     std::uint64_t frames_handed_over() const { return handover_.frames_staged(); }
 
   protected:
+    // F9: the line that recreates the screen (platform/kit/run_recipe.h), made on this thread,
+    // for the user: on standard error, unless a device holds it back.
+    virtual void tell_recipe(const std::string& line);
+
     // The one the device's thread is made with.
     DeviceHandover& handover() { return handover_; }
     const DeviceHandover& handover() const { return handover_; }

@@ -5,7 +5,9 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/new_pattern.h"
 #include "platform/pc/pace.h"
+#include "platform/pc/recipe_setting.h"
 #include "platform/pc/run.h"
+#include "platform/pc/run_record.h"
 #include "platform/pc/sweep_count.h"
 #include "platform/pc/sweep_setting.h"
 
@@ -65,12 +67,16 @@ int start_driver(int mode) {
     }
     keyboard_clear();
     reset_sweep_count();
+    clear_run_record();
     const RunSetup& run = current_run();
     if (!start_pace(run.rate, run.clock)) {
         return grError; // a bad CA32K_RATE, named by start_pace: no hardware is missing
     }
     if (run.new_pattern_setting && !set_new_pattern_from_environment()) {
         return grError; // a bad CA32K_NEW_PATTERN, named there
+    }
+    if (run.recipe_setting && !read_recipe_setting()) {
+        return grError; // a bad CA32K_RECIPE, named there
     }
     int error = grNotDetected;
     if (run.device != nullptr) {

@@ -3,6 +3,7 @@
 #include "platform/pc/new_pattern.h"
 #include "platform/pc/pace.h"
 #include "platform/pc/run.h"
+#include "platform/pc/run_record.h"
 #include "platform/pc/sweep_count.h"
 
 namespace ca32k {
@@ -188,11 +189,15 @@ DeviceClock::time_point last_key_poll_end() {
 
 bool first_pattern_painted() {
     const TimedPoll timed;
-    if (Device* device = current_device()) {
+    Device* device = current_device();
+    if (device != nullptr) {
         device->poll(input);
         take_input();
     }
     call_generation_hook();
+    if (device != nullptr) {
+        hold_while_paused(*device); // Pause typed before the first sweep holds the first pattern
+    }
     return !stopping;
 }
 
@@ -229,6 +234,7 @@ int bioskey(int command) {
         const std::uint16_t keystroke = buffer[head];
         head = (head + 1) % kKeyboardBufferSize;
         --count;
+        record_taken_key(keystroke);
         new_pattern_begun();
         return keystroke;
     }

@@ -45,9 +45,9 @@ void request_stop();
 bool stop_requested();
 
 // By the run loop, once the first pattern is painted (generation 0) and before the first sweep:
-// the device brings in what was typed (it may show the pattern), and the run's generation hook
-// sees generation 0. False when the run is to end there, before any sweep: the hook asked for
-// a stop.
+// the device brings in what was typed (it may show the pattern), the run's generation hook
+// sees generation 0, and Pause typed by then holds the program there. False when the run is to
+// end there, before any sweep: the hook asked for a stop.
 bool first_pattern_painted();
 
 // How many key polls (bioskey(1) calls) have happened since the last initgraph. The generation

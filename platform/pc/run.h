@@ -29,6 +29,10 @@ struct RunSetup {
     // pattern every so many minutes, platform/pc/new_pattern.h), where a bad value is named and
     // fails it (grError). Tools never read it.
     bool new_pattern_setting = false;
+    // Whether CA32K_RECIPE is read as graphics mode starts (the display program: the line that
+    // recreates the last screen, platform/pc/recipe_setting.h), where a bad value is named and
+    // fails it (grError).
+    bool recipe_setting = false;
     // The seed the run was started with (/R), for the window's title; start_run reads it from
     // the command line.
     int seed = 1;
@@ -40,6 +44,10 @@ struct RunSetup {
     // each key poll, before that poll looks at the keyboard. It may request a stop
     // (platform/pc/keyboard.h) to end the run there, at the generation it was given.
     std::function<void(std::uint64_t generation)> at_generation;
+    // Called by main (the programs') once the run loop has ended after Esc or a close, with the
+    // device closed (the terminal given back): the display program's line that recreates the
+    // last screen.
+    std::function<void()> at_end;
 };
 
 // The run under way (or the last one); a default RunSetup before any.

@@ -52,6 +52,11 @@ inline constexpr Setting kSettings[] = {
      .default_value = "0",
      .help = "a new pattern every so many minutes, 0 (default: never) to 1440, as if the space "
              "bar were pressed"},
+    {.name = "CA32K_RECIPE",
+     .words = "auto 1 0",
+     .default_value = "auto",
+     .help = "whether the program ends with F9's line for the last screen on standard error: "
+             "auto (default: when it is a terminal), 1 always or 0 never"},
     {.name = "CA32K_SWEEP",
      .words = "auto reference",
      .default_value = "auto",

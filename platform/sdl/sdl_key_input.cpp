@@ -15,6 +15,8 @@ std::optional<DisplayKey> display_key(SDL_Scancode scancode) {
         return DisplayKey::kFullScreen;
     case SDL_SCANCODE_F12:
         return DisplayKey::kScreenshot;
+    case SDL_SCANCODE_F9:
+        return DisplayKey::kRecipe;
     default:
         return std::nullopt;
     }

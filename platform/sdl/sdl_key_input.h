@@ -1,6 +1,6 @@
 // Key and text events of an SDL window turned into what the PC keyboard delivers: a key-down
 // and the text event it brings are merged into one press, translated by pc_keystroke; the
-// display's own keys (Pause, F11, F12) are picked out.
+// display's own keys (Pause, F9, F11, F12) are picked out.
 #pragma once
 
 #include "platform/kit/pc_keyboard.h"
@@ -18,6 +18,7 @@ enum class DisplayKey {
     kPause,
     kFullScreen,
     kScreenshot,
+    kRecipe, // F9: the command that recreates the screen
 };
 
 struct KeyOutcome {

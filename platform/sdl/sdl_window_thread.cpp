@@ -278,6 +278,9 @@ void SdlWindowThread::act_on_keys() {
         case DisplayKey::kScreenshot:
             for_the_sweeps_.push_back({UserKey::Kind::screenshot, 0});
             break;
+        case DisplayKey::kRecipe:
+            for_the_sweeps_.push_back({UserKey::Kind::recipe, 0});
+            break;
         }
     }
     key_outcomes_.clear();

@@ -26,6 +26,10 @@ void push_named_key(NamedKey key, KeyModifiers modifiers, std::vector<TerminalEv
         events.push_back({TerminalEventKind::screenshot, 0});
         return;
     }
+    if (key == NamedKey::f9) {
+        events.push_back({TerminalEventKind::recipe, 0});
+        return;
+    }
     push_keystroke(named_key_keystroke(key, modifiers), events);
 }
 

@@ -25,6 +25,7 @@ enum class TerminalEventKind : std::uint8_t {
     keystroke,               // `keystroke` goes into the keyboard buffer
     pause,                   // the Pause key (kitty protocol only: other terminals send none)
     screenshot,              // F12, with or without modifiers
+    recipe,                  // F9, with or without modifiers: the command that recreates it
     kitty_keyboard_reply,    // CSI ? flags u: the terminal speaks the kitty keyboard protocol
     device_attributes_reply, // CSI ? ... c: the answer to the primary device attributes query;
                              // `first` 1 when it lists 4, sixel graphics

@@ -118,6 +118,15 @@ class TerminalDevice final : public ThreadedDevice {
         std::fclose(capture);
     }
 
+    // The same for F9's line.
+    void tell_recipe(const std::string& line) override {
+        if (isatty(STDERR_FILENO) == 0) {
+            ThreadedDevice::tell_recipe(line);
+            return;
+        }
+        deferred_messages_ += line + "\n";
+    }
+
     const int fd_;
     TerminalWake wake_;
     TerminalThread thread_; // after the wake it uses, so that it ends first

@@ -199,6 +199,9 @@ void TerminalThread::handle_events() {
         case TerminalEventKind::screenshot: // the screen is read on the sweep's thread
             for_the_sweeps_.push_back({UserKey::Kind::screenshot, 0});
             break;
+        case TerminalEventKind::recipe: // the keyboard's record is kept on the sweep's thread
+            for_the_sweeps_.push_back({UserKey::Kind::recipe, 0});
+            break;
         case TerminalEventKind::kitty_keyboard_reply:
             if (!kitty_keyboard_) {
                 kitty_keyboard_ = true;

@@ -2,8 +2,11 @@
 
 #include "platform/kit/brightness.h"
 #include "platform/kit/pc_keyboard.h"
+#include "platform/kit/run_recipe.h"
+#include "platform/kit/scripted_keys.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/program_name.h"
+#include "platform/pc/run_record.h"
 #include "platform/pc/sweep_count.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_picture.h"
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ca32k {
@@ -27,12 +31,15 @@ std::uint32_t picture[kLargestWidth * kLargestHeight];
 
 class WebDevice;
 WebDevice* open_device = nullptr; // the one the page's key presses and refreshes go to
+PageReplay replay;                // the page's address's, for the next device opened
 
 class WebDevice final : public Device {
   public:
     WebDevice(const FrameView& screen, const ChannelLevels& levels)
-        : screen_(screen), levels_(levels), last_turn_ms_(page::now_ms()) {
+        : screen_(screen), levels_(levels), last_turn_ms_(page::now_ms()),
+          scripted_(std::move(replay.keys)), hold_at_(replay.hold_at) {
         open_device = this;
+        replay = {};
     }
     ~WebDevice() override {
         open_device = nullptr;
@@ -41,6 +48,7 @@ class WebDevice final : public Device {
     }
 
     void poll(DeviceInput& input) override {
+        bring_in_replay(input);
         const double now = page::now_ms();
         if (now - last_turn_ms_ >= kFrameMs) {
             last_turn_ms_ = now;
@@ -75,6 +83,12 @@ class WebDevice final : public Device {
 
     // Pause (held down, it acts once), or the PC's keystroke for the press, if it has one.
     void key_pressed(const WebKeyEvent& event) {
+        if (event.code == "F9") {
+            if (!event.repeat) {
+                page::recipe_shown() ? page::hide_recipe() : show_recipe_on_page();
+            }
+            return;
+        }
         if (event.code == "Pause") {
             if (!event.repeat) {
                 pressed_.push_back({true, 0});
@@ -101,6 +115,16 @@ class WebDevice final : public Device {
     }
 
   private:
+    // The address's keys due by now, and its Pause once the generation to hold at has come.
+    void bring_in_replay(DeviceInput& input) {
+        const std::uint64_t sweeps = sweeps_done();
+        scripted_.bring_in(sweeps, input);
+        if (hold_at_ && sweeps >= *hold_at_) {
+            input.keys.push_back({true, 0});
+            hold_at_.reset();
+        }
+    }
+
     // Moves the presses made since the last call into `input`; false when there were none.
     bool take_pressed(DeviceInput& input) {
         if (pressed_.empty()) {
@@ -118,9 +142,34 @@ class WebDevice final : public Device {
     bool presented_ = false;
     std::uint64_t presented_sweeps_ = 0;
     std::vector<DeviceKey> pressed_; // since the last poll or wait took them
+    ScriptedKeys scripted_;
+    std::optional<std::uint64_t> hold_at_;
 };
 
 } // namespace
+
+void set_page_replay(PageReplay page_replay) {
+    replay = std::move(page_replay);
+}
+
+// The page sees the program only at key polls and while it waits there: the sweep count and
+// the keys taken are those of the screen as it stands.
+void show_recipe_on_page() {
+    const std::uint64_t generation = sweeps_done();
+    const std::optional<RunOptions>& start = recorded_run_start();
+    if (!start) {
+        return;
+    }
+    std::string why_not;
+    const std::optional<RunRecipe> recipe = recipe_of(*start, taken_keys(), generation, why_not);
+    if (!recipe) {
+        page::show_recipe(generation, "", "", "", why_not);
+        return;
+    }
+    page::show_recipe(
+        generation, command_line_of(*start), recipe->keys,
+        render_command(*recipe, "ca32k-generation-" + std::to_string(generation) + ".png"), "");
+}
 
 std::unique_ptr<Device> open_web_device(const FrameView& screen, int& error) {
     std::string message;

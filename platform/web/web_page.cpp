@@ -1,5 +1,6 @@
 #include "platform/web/web_page.h"
 
+#include <cstdlib>
 #include <emscripten/emscripten.h>
 
 // The bodies only call into ca32kPage, defined by web_page.js in the same script (JavaScript
@@ -12,6 +13,16 @@ EM_JS(void, ca32k_page_show_console, (), { ca32kPage.showConsole(); });
 EM_JS(void, ca32k_page_present, (const void* rgba, int width, int height, double sweeps),
       { ca32kPage.present(rgba, width, height, sweeps); });
 EM_JS(void, ca32k_page_show_held, (int held), { ca32kPage.showHeld(held != 0); });
+EM_JS(char*, ca32k_page_query, (const char* name), { return ca32kPage.query(UTF8ToString(name)); });
+EM_JS(void, ca32k_page_show_recipe,
+      (double generation, const char* args, const char* keys, const char* command,
+       const char* why_not),
+      {
+          ca32kPage.showRecipe(generation, UTF8ToString(args), UTF8ToString(keys),
+                               UTF8ToString(command), UTF8ToString(why_not));
+      });
+EM_JS(void, ca32k_page_hide_recipe, (), { ca32kPage.hideRecipe(); });
+EM_JS(int, ca32k_page_recipe_shown, (), { return ca32kPage.recipeShown() ? 1 : 0; });
 EM_JS(void, ca32k_page_record_sweeps, (double sweeps), { ca32kPage.recordSweeps(sweeps); });
 EM_JS(int, ca32k_page_hidden, (), { return ca32kPage.hidden() ? 1 : 0; });
 EM_JS(double, ca32k_page_now_ms, (), { return performance.now(); });
@@ -46,6 +57,30 @@ void present(const std::uint32_t* rgba, int width, int height, std::uint64_t swe
 
 void show_held(bool held) {
     ca32k_page_show_held(held ? 1 : 0);
+}
+
+std::optional<std::string> query(const char* name) {
+    char* value = ca32k_page_query(name);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    std::string text = value;
+    std::free(value);
+    return text;
+}
+
+void show_recipe(std::uint64_t generation, const std::string& args, const std::string& keys,
+                 const std::string& command, const std::string& why_not) {
+    ca32k_page_show_recipe(static_cast<double>(generation), args.c_str(), keys.c_str(),
+                           command.c_str(), why_not.c_str());
+}
+
+void hide_recipe() {
+    ca32k_page_hide_recipe();
+}
+
+bool recipe_shown() {
+    return ca32k_page_recipe_shown() != 0;
 }
 
 void record_sweeps(std::uint64_t sweeps) {

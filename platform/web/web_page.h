@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace ca32k::page {
 
@@ -23,6 +25,18 @@ void present(const std::uint32_t* rgba, int width, int height, std::uint64_t swe
 
 // Pause holds the program (true) or has let it go: the page's title says "paused" meanwhile.
 void show_held(bool held);
+
+// A parameter of the page's address (?keys=...), decoded; nullopt where it has none.
+std::optional<std::string> query(const char* name);
+
+// What makes the screen after `generation` sweeps again, under the picture: a link to this page
+// with the command line `args`, the keys `keys` (N:KEY,...) and the generation, and the
+// ca32k-render command `command`; or, with `why_not` not empty, why it cannot be made.
+void show_recipe(std::uint64_t generation, const std::string& args, const std::string& keys,
+                 const std::string& command, const std::string& why_not);
+// F9 again: the recipe goes.
+void hide_recipe();
+bool recipe_shown();
 
 // Records how many sweeps have completed, each time the page gets its turn.
 void record_sweeps(std::uint64_t sweeps);

@@ -3,7 +3,9 @@
 
 // The command line comes from the URL: ?args=/V2 /R5 splits on spaces into main's arguments.
 // ?rate= is the pace, as CA32K_RATE is for the desktop program, and ?brightness= the canvas's
-// brightness, as CA32K_BRIGHTNESS.
+// brightness, as CA32K_BRIGHTNESS. ?keys= (N:KEY,... as ca32k-render's --keys) and
+// ?generations= are read by the program: the keys are typed as the run reaches them, and the run
+// is held at that generation, as Pause holds it.
 const ca32kQuery = new URLSearchParams(window.location.search);
 // A command line longer than this, or with more arguments, is refused and the program is not
 // started: main's arguments go on the program's stack, which a long one would overrun.
@@ -41,6 +43,7 @@ Module["preRun"] = [
 var ca32kPage = (() => {
   const panel = document.getElementById("console");
   const canvas = document.getElementById("screen");
+  const recipe = document.getElementById("recipe");
   let context = null;
   let imageData = null;
   let presentedSweeps = 0;
@@ -197,6 +200,40 @@ var ca32kPage = (() => {
     },
     recordSweeps(count) {
       sweeps = count;
+    },
+    // A parameter of the address, in the program's memory (the program frees it), or 0.
+    query(name) {
+      const value = ca32kQuery.get(name);
+      return value === null ? 0 : allocateUTF8(value);
+    },
+    // What makes the screen after `generation` sweeps again: this page with the command line,
+    // the keys and the generation to hold at in its address (the pace and brightness kept), and
+    // ca32k-render's command; or why it cannot be made.
+    showRecipe(generation, args, keys, command, whyNot) {
+      recipe.replaceChildren();
+      if (whyNot !== "") {
+        recipe.append(`Generation ${generation} cannot be recreated: ${whyNot}.`);
+      } else {
+        const params = new URLSearchParams();
+        params.set("args", args);
+        if (keys !== "") params.set("keys", keys);
+        params.set("generations", String(generation));
+        if (ca32kQuery.has("rate")) params.set("rate", ca32kQuery.get("rate"));
+        if (ca32kQuery.has("brightness")) params.set("brightness", ca32kQuery.get("brightness"));
+        const link = document.createElement("a");
+        link.href = "?" + params.toString().replaceAll("+", "%20");
+        link.textContent = `Generation ${generation} again`;
+        const code = document.createElement("code");
+        code.textContent = command;
+        recipe.append(link, " on this page, or on the command line: ", code);
+      }
+      recipe.hidden = false;
+    },
+    hideRecipe() {
+      recipe.hidden = true;
+    },
+    recipeShown() {
+      return !recipe.hidden;
     },
     yieldToPage() {
       return new Promise((resume) => {

@@ -202,6 +202,7 @@ TEST(Program, ABadSettingIsNamedAndFailsWithTheGeneralGraphicsError) {
          "nor max\n"},
         {{{"CA32K_NEW_PATTERN", "-1"}},
          "ca32k: CA32K_NEW_PATTERN=-1 is not a number of minutes from 0 (never) to 1440\n"},
+        {{{"CA32K_RECIPE", "yes"}}, "ca32k: CA32K_RECIPE=yes is not one of auto, 1, 0\n"},
 #ifdef CA32K_WITH_TERMINAL
         {{{"CA32K_DEVICE", "terminal"}, {"CA32K_COLORS", "16"}, {"TERM", "xterm"}},
          "ca32k: CA32K_COLORS=16 is not one of truecolor, 256\n"},
@@ -238,8 +239,8 @@ TEST(Program, HelpAndVersionPrintAndEndWithZero) {
         EXPECT_TRUE(result.out.starts_with("Usage: ca32k [/G] [/Rseed] [/Vmode] [/Wfactor]\n"))
             << result.out;
         for (const char* named :
-             {"/G", "/R", "/V", "/W", "Esc", "Pause", "F11", "F12", "CA32K_DEVICE", "CA32K_COLORS",
-              "CA32K_RATE", "max", "Exit codes: 0"}) {
+             {"/G", "/R", "/V", "/W", "Esc", "Pause", "F9", "F11", "F12", "CA32K_DEVICE",
+              "CA32K_COLORS", "CA32K_RATE", "max", "Exit codes: 0"}) {
             EXPECT_NE(result.out.find(named), std::string::npos) << named;
         }
         EXPECT_EQ(result.err, "");
@@ -282,9 +283,9 @@ std::string man_page_text() {
 TEST(Program, TheManPageNamesWhatHelpNames) {
     const std::string help = run_ca32k({"--help"}, "").out;
     const std::string page = man_page_text();
-    for (const char* named :
-         {"/G", "/R", "/V", "/W", "--help", "--version", "CA32K_DEVICE", "CA32K_COLORS",
-          "CA32K_RATE", "truecolor", "max", "0.01", "1000000", "Pause", "F11", "F12", "255"}) {
+    for (const char* named : {"/G", "/R", "/V", "/W", "--help", "--version", "CA32K_DEVICE",
+                              "CA32K_COLORS", "CA32K_RATE", "truecolor", "max", "0.01", "1000000",
+                              "Pause", "F9", "F11", "F12", "255"}) {
         EXPECT_NE(help.find(named), std::string::npos) << named << " in --help";
         EXPECT_NE(page.find(named), std::string::npos) << named << " in the man page";
     }

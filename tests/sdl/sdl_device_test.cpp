@@ -1,18 +1,21 @@
 // The window device opened by the graphics kernel under SDL's offscreen video driver: events
 // pushed into SDL's queue come in as keys and Pause, in order, and reach the keyboard service;
 // a close request and a signal read as Esc; and the device closes and opens again.
+#include "control/run_loop.h"
 #include "offscreen_sdl.h"
 #include "platform/pc/device.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/pace.h"
 #include "platform/pc/run.h"
+#include "platform/pc/sweep_count.h"
 #include "platform/sdl/sdl_device.h"
 #include "support/headless_screen.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno> // program_invocation_short_name
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -186,6 +189,24 @@ TEST_F(SdlDeviceTest, F12SavesTheScreenAndTypesNothing) {
     EXPECT_TRUE(std::filesystem::exists(folder / "ca32k-0001.png"));
     std::filesystem::current_path(before);
     std::filesystem::remove_all(folder);
+}
+
+// F9 tells the command that recreates the screen, made on the sweep's thread from the keys
+// taken before it; it types nothing.
+TEST_F(SdlDeviceTest, F9TellsTheCommandAndTypesNothing) {
+    begin_run(7);
+    type('x');
+    EXPECT_EQ(bioskey(0), 0x2D78);
+    count_sweep();
+    count_sweep();
+    ::testing::internal::CaptureStderr();
+    push(key_down(SDL_SCANCODE_F9, SDLK_F9));
+    type('q');
+    EXPECT_EQ(bioskey(0), 0x1071) << "F9 never reaches the buffer";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string(program_invocation_short_name) +
+                  ": to recreate generation 2: ca32k-render --mode 1 --seed 7 --window 0 --keys "
+                  "0:x --generations 2 --png ca32k-generation-2.png\n");
 }
 
 // Paced more slowly than any display refreshes, each generation goes to the window once, and

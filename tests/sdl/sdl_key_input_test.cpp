@@ -146,6 +146,7 @@ TEST_F(SdlKeyInputTest, EventsBecomePcKeystrokes) {
           key_down(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_NONE, 1)},
          {display(DisplayKey::kPause)}},
         {"F11", {key_down(SDL_SCANCODE_F11, SDLK_F11)}, {display(DisplayKey::kFullScreen)}},
+        {"F9", {key_down(SDL_SCANCODE_F9, SDLK_F9)}, {display(DisplayKey::kRecipe)}},
         {"F12 with Shift",
          {key_down(SDL_SCANCODE_F12, SDLK_F12, KMOD_LSHIFT)},
          {display(DisplayKey::kScreenshot)}},

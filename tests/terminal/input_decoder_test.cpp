@@ -19,6 +19,7 @@ TerminalEvent key(std::uint16_t keystroke) {
 }
 const TerminalEvent kPause{TerminalEventKind::pause, 0};
 const TerminalEvent kScreenshot{TerminalEventKind::screenshot, 0};
+const TerminalEvent kRecipe{TerminalEventKind::recipe, 0};
 const TerminalEvent kKittyReply{TerminalEventKind::kitty_keyboard_reply, 0};
 const TerminalEvent kAttributesReply{TerminalEventKind::device_attributes_reply, 0};
 const TerminalEvent kSixelAttributesReply{TerminalEventKind::device_attributes_reply, 0, 1};
@@ -175,7 +176,8 @@ const std::vector<Case>& cases() {
         {"f6", "\x1b[17~", {key(0x4000)}},
         {"f7", "\x1b[18~", {key(0x4100)}},
         {"f8", "\x1b[19~", {key(0x4200)}},
-        {"f9", "\x1b[20~", {key(0x4300)}},
+        {"f9 asks for the command that recreates the screen", "\x1b[20~", {kRecipe}},
+        {"ctrl+f9 too", "\x1b[20;5~", {kRecipe}},
         {"f10", "\x1b[21~", {key(0x4400)}},
         {"vt f1", "\x1b[11~", {key(0x3B00)}},
         {"linux f1", "\x1b[[A", {key(0x3B00)}},

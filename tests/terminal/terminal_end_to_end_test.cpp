@@ -4,6 +4,7 @@
 
 #include "support/child_process.h"
 #include "support/read_file.h"
+#include "support/recipe_command.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,59 @@ TEST_F(TerminalEndToEnd, PauseHoldsThePictureUntilPressedAgain) {
     EXPECT_TRUE(process_exists(program_pid())) << "the Esc typed during the pause was dropped";
     pane_->send_keys({"Escape"});
     expect_terminal_restored("EXIT=0");
+}
+
+// F9 in the terminal: the mode from the menu, /W0.5 and /R70000 (its low 16 bits count), keys,
+// Pause, F9. Once the terminal is back to text the line is there, with the end's after it
+// (standard error is the terminal), and its command, run through the shell, writes a PNG equal
+// to the half blocks the terminal showed: 24-bit colour, in a pane the picture fills at its own
+// size, a cell's upper half one pixel and its lower half the next.
+TEST_F(TerminalEndToEnd, F9GivesTheCommandThatMakesThePicture) {
+    start("/W0.5 /R70000", 320, 100, "truecolor", "CA32K_RATE=20");
+    answer_menu_and_wait_for_picture();
+    for (const char* key : {"g", "x", "F1"}) {
+        const Picture before = picture_of(pane_->cells());
+        pane_->send_keys({key});
+        wait_for_picture([&](const Picture& now) { return now != before; }, "new pattern");
+    }
+    pane_->send_bytes(kKittyPause);
+    Picture held;
+    ASSERT_TRUE(wait_until([&] {
+        const Picture first = picture_of(pane_->cells());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        held = picture_of(pane_->cells());
+        return symmetric(held) && held == first;
+    })) << "the picture stands still";
+    pane_->send_keys({"F9"});
+    pane_->send_bytes(kKittyPause);
+    pane_->send_keys({"Escape"});
+    expect_terminal_restored("EXIT=0", false);
+    const std::vector<RecipeLine> lines = recipe_lines(joined(pane_->text(true)));
+    ASSERT_EQ(lines.size(), 2u) << joined(pane_->text(true));
+    EXPECT_TRUE(
+        lines[0].command.starts_with("ca32k-render --mode 1 --seed 4464 --window 0.5 --keys "))
+        << lines[0].command;
+    EXPECT_GE(lines[1].generation, lines[0].generation);
+
+    std::string error;
+    const std::optional<RgbPicture> made =
+        recreate(lines[0], CA32K_RENDER_BINARY, pane_->directory(), error);
+    ASSERT_TRUE(made) << error;
+    ASSERT_EQ(held.size() * 2, static_cast<std::size_t>(made->height));
+    int differing = 0;
+    for (std::size_t row = 0; row < held.size(); ++row) {
+        ASSERT_EQ(held[row].size(), static_cast<std::size_t>(made->width));
+        for (std::size_t column = 0; column < held[row].size(); ++column) {
+            for (const auto& [half, colour] :
+                 {std::pair{0, held[row][column].fg}, std::pair{1, held[row][column].bg}}) {
+                const auto pixel =
+                    made->at(static_cast<int>(column), static_cast<int>(2 * row) + half);
+                differing += colour != ((std::uint32_t{pixel[0]} << 16) |
+                                        (std::uint32_t{pixel[1]} << 8) | pixel[2]);
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels of the terminal unlike the command's PNG";
 }
 
 class TerminalSignal : public TerminalEndToEnd, public ::testing::WithParamInterface<int> {};

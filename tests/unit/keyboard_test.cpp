@@ -157,6 +157,18 @@ TEST_F(KeyboardPause, PressedTwiceBeforeThePollHoldsNothing) {
     EXPECT_TRUE(scripted->shown_held.empty());
 }
 
+// Pause typed before the first sweep holds the first pattern, generation 0, as it holds any
+// other at the poll it comes to.
+TEST_F(KeyboardPause, BeforeTheFirstSweepHoldsTheFirstPattern) {
+    start();
+    scripted->at_poll = keys({kPause});
+    scripted->at_waits = {keys({typed('x')}), keys({kPause})};
+    EXPECT_TRUE(first_pattern_painted());
+    EXPECT_EQ(scripted->waits, 2);
+    EXPECT_EQ(scripted->shown_held, (std::vector<bool>{true, false}));
+    EXPECT_EQ(keyboard_waiting(), 0) << "x came while held";
+}
+
 // A close still ends the run while it is held: the poll reads Esc.
 TEST_F(KeyboardPause, ACloseWhileHeldEndsTheRun) {
     start();

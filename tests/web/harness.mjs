@@ -5,6 +5,7 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, "../..");
@@ -116,4 +117,51 @@ export function readScreen(page) {
       rgba: btoa(binary),
     };
   }).then((screen) => ({ ...screen, rgba: Buffer.from(screen.rgba, "base64") }));
+}
+
+// An 8-bit RGB PNG file (not interlaced), as ca32k-render writes one: its size and RGB bytes.
+export function readPng(file) {
+  const data = fs.readFileSync(file);
+  let width = 0;
+  let height = 0;
+  const compressed = [];
+  for (let at = 8; at < data.length; ) {
+    const length = data.readUInt32BE(at);
+    const type = data.toString("latin1", at + 4, at + 8);
+    const body = data.subarray(at + 8, at + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) {
+        throw new Error(`${file}: not an 8-bit RGB PNG without interlacing`);
+      }
+    } else if (type === "IDAT") {
+      compressed.push(body);
+    }
+    at += 12 + length;
+  }
+  const rows = zlib.inflateSync(Buffer.concat(compressed));
+  const stride = width * 3;
+  const rgb = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = rows[y * (stride + 1)];
+    const line = rows.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = y * stride;
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= 3 ? rgb[out + x - 3] : 0;
+      const b = y > 0 ? rgb[out - stride + x] : 0;
+      const c = x >= 3 && y > 0 ? rgb[out - stride + x - 3] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = a;
+      else if (filter === 2) predicted = b;
+      else if (filter === 3) predicted = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const [pa, pb, pc] = [Math.abs(p - a), Math.abs(p - b), Math.abs(p - c)];
+        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      rgb[out + x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  return { width, height, rgb };
 }

@@ -449,6 +449,14 @@ describe("the brightness from ?brightness=", () => {
         const screen = await readScreen(page);
         const render = ["--mode", "1", "--seed", "7"];
         assert.deepEqual(screen.rgba, renderedScreen(render, screen.sweeps, LEVELS_AT_3));
+        // F9's link to the screen again shows it as this page does.
+        await page.keyboard.press("F9");
+        const link = await page.waitForFunction(
+          () => document.querySelector("#recipe:not([hidden]) a")?.href,
+          null,
+          WAIT,
+        );
+        assert.equal(new URL(await link.jsonValue()).searchParams.get("brightness"), "3");
       },
       { brightness: "3" },
     ));
