@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     ca32k::PageReplay replay;
     std::string error;
     if (!read_replay(replay, error)) {
-        ca32k::page::write_console((std::string(ca32k::program_name()) + ": " + error + "\n").c_str());
+        ca32k::page::write_console(
+            (std::string(ca32k::program_name()) + ": " + error + "\n").c_str());
         ca32k::page::end_program(kBadAddressExitCode);
     }
     ca32k::set_page_replay(std::move(replay));
