@@ -43,11 +43,7 @@ class SilentXServer {
                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
             if (bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
                 listen(fd_, 16) == 0) {
-                // Formatted, not ":" + std::to_string(): GCC 12 at -O3 warns of an overlap
-                // (-Wrestrict) that cannot be.
-                char display[16];
-                std::snprintf(display, sizeof display, ":%d", number);
-                display_ = display;
+                display_ = ":" + std::to_string(number);
             } else {
                 close(fd_);
                 fd_ = -1;

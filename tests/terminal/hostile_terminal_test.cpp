@@ -197,8 +197,7 @@ TEST_F(HostileTerminal, ClosedStandardStreamsAreNeverTheTerminal) {
     for (const auto& [closed, signal] : cases) {
         std::string name = "closed:";
         for (const int stream : closed) {
-            name += ' '; // not " " + std::to_string(): GCC 12 at -O3 warns wrongly (-Wrestrict)
-            name += std::to_string(stream);
+            name += " " + std::to_string(stream);
         }
         name += signal == 0 ? ", Esc" : std::string(", ") + sigabbrev_np(signal);
         for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
