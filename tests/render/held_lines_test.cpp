@@ -109,21 +109,27 @@ TEST_P(HeldLines, ATerminalThatStopsReadingCannotHoldOffASignal) {
     ASSERT_TRUE(wait_until([&] { return terminal.full(); }, std::chrono::seconds(30)))
         << "the terminal never filled";
 
-    for (std::size_t i = 0; i < c.signals.size(); ++i) {
+    std::size_t sent = 0;
+    for (; sent < c.signals.size(); ++sent) {
         // A second SIGINT sent before the first is taken would be one with it: the next is
-        // sent while the handler of the one before runs (the terminal holds it a while).
-        if (i > 0) {
-            ASSERT_TRUE(wait_until([&] { return handling(render.pid(), c.signals[i - 1]); },
-                                   std::chrono::seconds(5)));
+        // sent while the handler of the one before runs (the terminal holds it a while). On a
+        // loaded machine the program may have ended by the one before meanwhile, as it should.
+        if (sent > 0) {
+            ASSERT_TRUE(wait_until(
+                [&] { return handling(render.pid(), c.signals[sent - 1]) || !render.running(); },
+                std::chrono::seconds(5)));
+            if (!render.running()) {
+                break;
+            }
         }
-        kill(render.pid(), c.signals[i]);
+        kill(render.pid(), c.signals[sent]);
     }
     const std::optional<int> code = render.wait_for_exit(c.ends_within);
     EXPECT_TRUE(code.has_value()) << "still running " << c.ends_within.count()
                                   << " s after the signal, the terminal not reading";
     if (code) {
         const int ended_by = render.end_signal() != 0 ? render.end_signal() : *code - 128;
-        EXPECT_EQ(ended_by, c.signals.back());
+        EXPECT_EQ(ended_by, c.signals[sent - 1]);
     }
     render.kill_and_reap();
 }
