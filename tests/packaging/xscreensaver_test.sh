@@ -96,6 +96,8 @@ arguments=$(pgrep -u "$user" -a -f "^$work/bin/ca32k " | cut -d' ' -f3-)
 pid=$(pgrep -u "$user" -f "^$work/bin/ca32k " | head -n 1)
 tr '\0' '\n' <"/proc/$pid/environ" | grep -q -x 'CA32K_BRIGHTNESS=2' ||
     fail "ca32k was not given the brightness"
+tr '\0' '\n' <"/proc/$pid/environ" | grep -q -x 'CA32K_RECIPE=0' ||
+    fail "ca32k would end each activation with the line that recreates its screen"
 
 # The 320x200 picture, twice its size, fills at least a third of the 640x480 screen once the
 # pattern is seeded, and it moves.
