@@ -1,7 +1,10 @@
-// The row engine in WebAssembly SIMD (the browser build, compiled with -msimd128): 8 cells a
-// vector, 128 cells of a channel a vector of bits. A WebAssembly module has SIMD throughout or
-// not at all, so there is nothing to detect here; a browser without it refuses the page as a
-// whole (the build option CA32K_ROW_ENGINE=OFF makes a page without it).
+// The row engine in WebAssembly SIMD (the browser build, compiled with -msimd128): 16 cells a
+// vector, 256 cells of a channel a vector of bits, each vector a pair of 128-bit WebAssembly
+// vectors (the compiler splits every operation in two). Pairs rather than single 128-bit vectors
+// halve what a vector costs besides its lanes: the loops' steps, the lit bits taken out of the
+// words and spread over the lanes, the masks gathered from the lanes. A WebAssembly module has
+// SIMD throughout or not at all, so there is nothing to detect here; a browser without it
+// refuses the page as a whole (the build option CA32K_ROW_ENGINE=OFF makes a page without it).
 #if defined(__wasm__) && !defined(CA32K_NO_ROW_ENGINE) && !defined(CA32K_KERNEL_TRACE)
 
 #ifndef __wasm_simd128__
@@ -17,25 +20,52 @@ namespace ca32k::row_engine {
 namespace {
 
 struct WasmSimdLanes {
-    static constexpr int kLanes = 8;
-    static constexpr int kWordLanes = 2;
-    using V = std::uint16_t __attribute__((vector_size(16)));
-    using W = std::uint64_t __attribute__((vector_size(16)));
-    static constexpr V kLaneBits = {1, 2, 4, 8, 16, 32, 64, 128};
-    static constexpr W kWordBits = {1, 2};
+    static constexpr int kLanes = 16;
+    static constexpr int kWordLanes = 4;
+    using V = std::uint16_t __attribute__((vector_size(32)));
+    using W = std::uint64_t __attribute__((vector_size(32)));
+    static constexpr V kLaneBits = {1,     2,     4,     8,     16,     32,     64,     128,
+                                    0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000};
+    static constexpr W kWordBits = {1, 2, 4, 8};
 
-    static void byte_planes(V a, V b, V& low, V& high) {
-        low = (V)wasm_i8x16_shuffle((v128_t)a, (v128_t)b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22,
-                                    24, 26, 28, 30);
-        high = (V)wasm_i8x16_shuffle((v128_t)a, (v128_t)b, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21,
-                                     23, 25, 27, 29, 31);
+    using Half = std::uint16_t __attribute__((vector_size(16)));
+    static v128_t low_half(V v) {
+        return (v128_t)__builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    static v128_t high_half(V v) {
+        return (v128_t)__builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+    }
+    static V joined(v128_t low, v128_t high) {
+        return __builtin_shufflevector((Half)low, (Half)high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                       12, 13, 14, 15);
     }
 
-    static std::uint32_t byte_signs(V bytes) { return wasm_i8x16_bitmask((v128_t)bytes); }
+    static void byte_planes(V a, V b, V& low, V& high) {
+        const auto evens = [](V v) {
+            return wasm_i8x16_shuffle(low_half(v), high_half(v), 0, 2, 4, 6, 8, 10, 12, 14, 16, 18,
+                                      20, 22, 24, 26, 28, 30);
+        };
+        const auto odds = [](V v) {
+            return wasm_i8x16_shuffle(low_half(v), high_half(v), 1, 3, 5, 7, 9, 11, 13, 15, 17, 19,
+                                      21, 23, 25, 27, 29, 31);
+        };
+        low = joined(evens(a), evens(b));
+        high = joined(odds(a), odds(b));
+    }
 
-    static std::uint32_t top_bits(W words) { return wasm_i64x2_bitmask((v128_t)words); }
+    static std::uint32_t byte_signs(V bytes) {
+        return wasm_i8x16_bitmask(low_half(bytes)) |
+               static_cast<std::uint32_t>(wasm_i8x16_bitmask(high_half(bytes))) << 16;
+    }
 
-    static V reversed(V v) { return __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0); }
+    static std::uint32_t top_bits(W words) {
+        return wasm_i64x2_bitmask(low_half((V)words)) |
+               static_cast<std::uint32_t>(wasm_i64x2_bitmask(high_half((V)words))) << 2;
+    }
+
+    static V reversed(V v) {
+        return __builtin_shufflevector(v, v, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    }
 };
 
 } // namespace
