@@ -31,6 +31,7 @@ struct Avx2Lanes {
     static constexpr V kLaneBits = {1,     2,     4,     8,     16,     32,     64,     128,
                                     0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000};
     static constexpr W kWordBits = {1, 2, 4, 8};
+    static constexpr bool kKeepsWords = true;
 
     // Each 128-bit half gathered into its lanes' low bytes, then their high bytes; the halves'
     // quarters of a and b then come out as a0-7, b0-7, a8-15, b8-15 and are put in order.
@@ -51,6 +52,10 @@ struct Avx2Lanes {
     static std::uint32_t top_bits(W words) {
         return static_cast<std::uint32_t>(_mm256_movemask_pd((__m256d)words));
     }
+
+    static V lanes_of(std::uint16_t bits) { return (V)(((V{} + bits) & kLaneBits) == kLaneBits); }
+
+    static W words_of(std::uint32_t bits) { return (W)(((W{} + bits) & kWordBits) == kWordBits); }
 
     static V reversed(V v) {
         return __builtin_shufflevector(v, v, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);

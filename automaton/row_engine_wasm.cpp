@@ -24,9 +24,8 @@ struct WasmSimdLanes {
     static constexpr int kWordLanes = 4;
     using V = std::uint16_t __attribute__((vector_size(32)));
     using W = std::uint64_t __attribute__((vector_size(32)));
-    static constexpr V kLaneBits = {1,     2,     4,     8,     16,     32,     64,     128,
-                                    0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000};
     static constexpr W kWordBits = {1, 2, 4, 8};
+    static constexpr bool kKeepsWords = false;
 
     using Half = std::uint16_t __attribute__((vector_size(16)));
     static v128_t low_half(V v) {
@@ -63,8 +62,44 @@ struct WasmSimdLanes {
                static_cast<std::uint32_t>(wasm_i64x2_bitmask(high_half((V)words))) << 2;
     }
 
+    // The value, which the compiler then cannot see through: a constant that it would otherwise
+    // turn into code WebAssembly lacks, or into code its compilers make slow.
+    static V opaque(V v) {
+        v128_t low = low_half(v);
+        v128_t high = high_half(v);
+        __asm__("" : "+r"(low));
+        __asm__("" : "+r"(high));
+        return joined(low, high);
+    }
+
+    // Bit i of `bits` moved to the top of lane i by a multiplication, then spread over the lane
+    // by the arithmetic shift: no comparison, whose mask the compiler would apply with a
+    // bitselect where an and does (and turn into a not-equal, which takes three instructions).
+    // Opaque, the multipliers stay a multiplication rather than become shifts by a different
+    // amount in each lane, which WebAssembly does one lane at a time.
+    static V lanes_of(std::uint16_t bits) {
+        using Signed = std::int16_t __attribute__((vector_size(32)));
+        const V to_top = opaque(V{0x8000, 0x4000, 0x2000, 0x1000, 0x800, 0x400, 0x200, 0x100, 0x80,
+                                  0x40, 0x20, 0x10, 8, 4, 2, 1});
+        return (V)((Signed)((V{} + bits) * to_top) >> 15);
+    }
+
+    // Opaque, the lane bits keep the comparison an equality, one instruction.
+    static W words_of(std::uint32_t bits) {
+        const W word_bits = (W)opaque((V)kWordBits);
+        return (W)(((W{} + bits) & word_bits) == word_bits);
+    }
+
+    // Each half's pairs of lanes swapped, then its four pairs reversed: two shuffles that the
+    // browser's compiler makes of its own instructions, where the single reversing shuffle took
+    // a table built anew at every use. Opaque between them, the two stay two.
     static V reversed(V v) {
-        return __builtin_shufflevector(v, v, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        const auto reversed_half = [](v128_t half) {
+            v128_t pairs_swapped = wasm_i16x8_shuffle(half, half, 1, 0, 3, 2, 5, 4, 7, 6);
+            __asm__("" : "+r"(pairs_swapped));
+            return wasm_i32x4_shuffle(pairs_swapped, pairs_swapped, 3, 2, 1, 0);
+        };
+        return joined(reversed_half(high_half(v)), reversed_half(low_half(v)));
     }
 };
 

@@ -72,10 +72,11 @@ enum class Seam {
 };
 
 // Lanes provides: V, a vector of kLanes 16-bit lanes (a compiler vector type, so that the usual
-// operators work lane by lane); reversed(v), the lanes in the opposite order; kLaneBits, lane
-// i holding 1 << i; byte_planes(a, b, low, high), the low and the high bytes of the 2 kLanes
-// lanes of a and b, in order; byte_signs(bytes), bit k the top bit of byte k; and for the 64-bit
-// lanes W of a vector of the same size, top_bits(w) (the Words of row_chain.h).
+// operators work lane by lane); reversed(v), the lanes in the opposite order; lanes_of(bits),
+// lane i all ones where bit i of `bits` is set; byte_planes(a, b, low, high), the low and the
+// high bytes of the 2 kLanes lanes of a and b, in order; byte_signs(bytes), bit k the top bit of
+// byte k; and for the 64-bit lanes W of a vector of the same size, words_of(bits) and
+// top_bits(w) (the Words of row_chain.h).
 template <class Lanes> struct RowKernel {
     using V = typename Lanes::V;
     using W = typename Lanes::W;
@@ -144,11 +145,6 @@ template <class Lanes> struct RowKernel {
 
     // Each channel one step older, 31 wrapping to 0; bit 15 dropped.
     [[gnu::always_inline]] static V aged(V p) { return ((p & 0x3DEF) + 0x0421) ^ (p & 0x4210); }
-
-    // Lane i all ones where bit i of `bits` is set.
-    [[gnu::always_inline]] static V lanes_of(std::uint16_t bits) {
-        return (V)((splat(bits) & Lanes::kLaneBits) == Lanes::kLaneBits);
-    }
 
     static bool lit_in(std::uint16_t colour, int channel) {
         return (colour & kChannelMask[channel]) != 0;
@@ -289,10 +285,11 @@ template <class Lanes> struct RowKernel {
                                             const std::uint16_t (&lit)[kGroups]) {
         V keep;
         if constexpr (kGroups == kChannels) {
-            keep = (lanes_of(lit[0]) & kChannelMask[0]) | (lanes_of(lit[1]) & kChannelMask[1]) |
-                   (lanes_of(lit[2]) & kChannelMask[2]);
+            keep = (Lanes::lanes_of(lit[0]) & kChannelMask[0]) |
+                   (Lanes::lanes_of(lit[1]) & kChannelMask[1]) |
+                   (Lanes::lanes_of(lit[2]) & kChannelMask[2]);
         } else {
-            keep = lanes_of(lit[0]);
+            keep = Lanes::lanes_of(lit[0]);
         }
         return aged(load(here)) & keep;
     }
@@ -347,22 +344,8 @@ template <class Lanes> struct RowKernel {
         for (int g = 0; g < kGroups; ++g) {
             first_left |= static_cast<std::uint32_t>(here.lit.word[g * kWords] & 1) << g;
         }
-        {
-            using Chain = RowChain<Lanes, kGroups, kWords>;
-            W if_dark[Chain::kVectors];
-            W if_lit[Chain::kVectors];
-            W left[Chain::kVectors];
-            W lit[Chain::kVectors];
-            for (int v = 0; v < Chain::kVectors; ++v) {
-                if_dark[v] = load_words(row.if_dark.word + v * kWordLanes);
-                if_lit[v] = load_words(row.if_lit.word + v * kWordLanes);
-            }
-            Chain::solve(if_dark, if_lit, first_left, left, lit);
-            for (int v = 0; v < Chain::kVectors; ++v) {
-                store_words(next_above.word + v * kWordLanes, left[v]);
-                store_words(row.lit.word + v * kWordLanes, lit[v]);
-            }
-        }
+        RowChain<Lanes, kGroups, kWords>::solve(row.if_dark.word, row.if_lit.word, first_left,
+                                                next_above.word, row.lit.word);
 
         // Step 4. The vector that ends at cell xc - 1 first: when the cells are not a multiple
         // of the lanes it overlaps the one before, whose stores would change its own colours.
