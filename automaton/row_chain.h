@@ -33,6 +33,14 @@
 #include <cstdint>
 #include <cstring>
 
+// Before each loop over a row's vectors: unrolled. Clang (the WebAssembly build's compiler) keeps
+// the arrays of vectors those loops fill in memory otherwise; GCC unrolls them as they are.
+#if defined(__clang__)
+#define CA32K_UNROLLED _Pragma("clang loop unroll(full)")
+#else
+#define CA32K_UNROLLED
+#endif
+
 namespace ca32k::row_engine {
 
 constexpr int kCellsPerWord = 64;
@@ -106,6 +114,7 @@ template <class Words, int kGroups, int kWords> struct RowChain {
         W sum[kVectors];
         // The parity of the inverts of each word, then before each word of its group.
         std::uint32_t parities = 0;
+        CA32K_UNROLLED
         for (int v = 0; v < kVectors; ++v) {
             if constexpr (Words::kKeepsWords) {
                 dark_words[v] = load(if_dark, v);
@@ -127,6 +136,7 @@ template <class Words, int kGroups, int kWords> struct RowChain {
         // is all ones, which pass a carry in on.
         std::uint32_t carry_out = 0;
         std::uint32_t all_ones = 0;
+        CA32K_UNROLLED
         for (int v = 0; v < kVectors; ++v) {
             flip_before[v] = Words::words_of(odd_before >> (v * kLanes));
             flip[v] ^= flip_before[v];
@@ -140,10 +150,12 @@ template <class Words, int kGroups, int kWords> struct RowChain {
         carry_out &= ~kGroupEnds;
         all_ones &= ~kGroupEnds;
         std::uint32_t carry_in = 0;
+        CA32K_UNROLLED
         for (int g = 0; g < kGroups; ++g) {
             carry_in |= ((first_left >> g) & 1) << (g * kWords);
         }
         const std::uint32_t carries = ((carry_out | all_ones) + carry_out + carry_in) ^ all_ones;
+        CA32K_UNROLLED
         for (int v = 0; v < kVectors; ++v) {
             sum[v] -= Words::words_of(carries >> (v * kLanes)); // all ones is -1
             const W carried_in = sum[v] ^ propagate[v];         // t of each cell's left neighbour
