@@ -39,17 +39,32 @@ struct WasmSimdLanes {
                                        12, 13, 14, 15);
     }
 
-    static void byte_planes(V a, V b, V& low, V& high) {
-        const auto evens = [](V v) {
-            return wasm_i8x16_shuffle(low_half(v), high_half(v), 0, 2, 4, 6, 8, 10, 12, 14, 16, 18,
-                                      20, 22, 24, 26, 28, 30);
+    // Each channel's 5-bit values of the pixels as bytes, 16 pixels to a WebAssembly vector.
+    template <int kShift> static V channel_bytes(V a, V b) {
+        const auto narrowed = [](V v) {
+            const V value = (v >> kShift) & 0x1F;
+            return wasm_u8x16_narrow_i16x8(low_half(value), high_half(value));
         };
-        const auto odds = [](V v) {
-            return wasm_i8x16_shuffle(low_half(v), high_half(v), 1, 3, 5, 7, 9, 11, 13, 15, 17, 19,
-                                      21, 23, 25, 27, 29, 31);
-        };
-        low = joined(evens(a), evens(b));
-        high = joined(odds(a), odds(b));
+        return joined(narrowed(a), narrowed(b));
+    }
+
+    // Adding 127 to a channel's byte brings it to 128 and more unless it is 0, adding 97 only
+    // when it is 31: the byte's top bit, which byte_signs takes. A byte at a time, each vector
+    // holds twice the pixels it holds as 16-bit lanes.
+    static void channel_bits(V bytes, std::uint32_t& lit, std::uint32_t& at_31) {
+        using Bytes = std::uint8_t __attribute__((vector_size(32)));
+        lit = byte_signs((V)((Bytes)bytes + 127));
+        at_31 = byte_signs((V)((Bytes)bytes + 97));
+    }
+
+    template <int kGroups>
+    static void pixel_bits(V a, V b, std::uint32_t (&lit)[kGroups],
+                           std::uint32_t (&at_31)[kGroups]) {
+        if constexpr (kGroups == 3) {
+            channel_bits(channel_bytes<10>(a, b), lit[0], at_31[0]);
+            channel_bits(channel_bytes<5>(a, b), lit[1], at_31[1]);
+        }
+        channel_bits(channel_bytes<0>(a, b), lit[kGroups - 1], at_31[kGroups - 1]);
     }
 
     static std::uint32_t byte_signs(V bytes) {

@@ -73,10 +73,12 @@ enum class Seam {
 
 // Lanes provides: V, a vector of kLanes 16-bit lanes (a compiler vector type, so that the usual
 // operators work lane by lane); reversed(v), the lanes in the opposite order; lanes_of(bits),
-// lane i all ones where bit i of `bits` is set; byte_planes(a, b, low, high), the low and the
-// high bytes of the 2 kLanes lanes of a and b, in order; byte_signs(bytes), bit k the top bit of
-// byte k; and for the 64-bit lanes W of a vector of the same size, words_of(bits) and
-// top_bits(w) (the Words of row_chain.h).
+// lane i all ones where bit i of `bits` is set; pixel_bits<kGroups>(a, b, lit, at_31), of the
+// 2 kLanes pixels of a and b in each group's channel (red, green and blue; blue alone for one
+// group), bit k of lit[g] whether pixel k is lit and of at_31[g] whether it is at 31 (bit 15 of
+// a pixel no part of any channel); byte_signs(v), bit k the top bit of byte k; and for the
+// 64-bit lanes W of a vector of the same size, words_of(bits) and top_bits(w) (the Words of
+// row_chain.h).
 template <class Lanes> struct RowKernel {
     using V = typename Lanes::V;
     using W = typename Lanes::W;
@@ -132,17 +134,6 @@ template <class Lanes> struct RowKernel {
     }
     [[gnu::always_inline]] static V splat(std::uint16_t value) { return V{} + value; }
 
-    // Bit 4 of each lit channel (bits 4, 9 and 14): adding 15 to bits 0-3 of a channel carries
-    // into its bit 4 unless they are 0 (and reaches at most 30); its own bit 4 comes with the OR.
-    // Bit 5 of each channel at 31 (bits 5, 10, 15): adding 1 to bits 0-3 carries into bit 4 only
-    // when they are all set. Bit 15 of the pixel is no part of either.
-    [[gnu::always_inline]] static V lit_and_31(V p) {
-        const V lows = p & 0x3DEF;
-        const V lit = ((lows + 0x3DEF) | p) & 0x4210;
-        const V at_31 = (lows + 0x0421) & p & 0x4210;
-        return lit | at_31 << 1;
-    }
-
     // Each channel one step older, 31 wrapping to 0; bit 15 dropped.
     [[gnu::always_inline]] static V aged(V p) { return ((p & 0x3DEF) + 0x0421) ^ (p & 0x4210); }
 
@@ -196,28 +187,18 @@ template <class Lanes> struct RowKernel {
         auto* lit = reinterpret_cast<unsigned char*>(out.lit.word);
         auto* at_31 = reinterpret_cast<unsigned char*>(out.at_31.word);
         constexpr int kGroupBytes = kWords * 8;
-        constexpr int kThirdGroup = 2 * kGroupBytes;
         const auto put = [](unsigned char* to, std::uint32_t bits) {
             std::memcpy(to, &bits, kBytes);
         };
         for (int j = 0; j < count; j += kPixelsPerStep) {
-            V low;
-            V high;
-            Lanes::byte_planes(lit_and_31(load(pixels + j)), lit_and_31(load(pixels + j + kLanes)),
-                               low, high);
+            std::uint32_t lit_bits[kGroups];
+            std::uint32_t at_31_bits[kGroups];
+            Lanes::template pixel_bits<kGroups>(load(pixels + j), load(pixels + j + kLanes),
+                                                lit_bits, at_31_bits);
             const int at = j / 8;
-            // Blue's bits 4 and 5 are bits 4 and 5 of the low byte; green's 9 and 10 and red's
-            // 14 and 15 bits 1, 2, 6 and 7 of the high byte: each shifted up to the byte's top.
-            if constexpr (kGroups == kChannels) {
-                put(lit + at, Lanes::byte_signs(high << 1));
-                put(at_31 + at, Lanes::byte_signs(high));
-                put(lit + kGroupBytes + at, Lanes::byte_signs(high << 6));
-                put(at_31 + kGroupBytes + at, Lanes::byte_signs(high << 5));
-                put(lit + kThirdGroup + at, Lanes::byte_signs(low << 3));
-                put(at_31 + kThirdGroup + at, Lanes::byte_signs(low << 2));
-            } else {
-                put(lit + at, Lanes::byte_signs(low << 3));
-                put(at_31 + at, Lanes::byte_signs(low << 2));
+            for (int g = 0; g < kGroups; ++g) {
+                put(lit + g * kGroupBytes + at, lit_bits[g]);
+                put(at_31 + g * kGroupBytes + at, at_31_bits[g]);
             }
         }
     }
