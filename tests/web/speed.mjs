@@ -1,9 +1,9 @@
 // Prints how many generations a second are swept flat out on each screen, in colour and grey:
 // by the native engine (ca32k-render --bench), by the sweep alone in the browser (the web
 // build's ca32k_wasm_sweep_speed in a bare page) and by the page (?rate=max), in that order
-// for each case and round after round (CA32K_SPEED_ROUNDS, default 1; the median of the
-// rounds), and the page's share of the native figure; then how near the default pace comes to
-// its 60 a second. Figures, not a test.
+// for each case, round after round (CA32K_SPEED_ROUNDS, default 1): the median of the rounds'
+// figures, and of their pages' shares of the native figure of the same round; then how near
+// the default pace comes to its 60 a second. Figures, not a test.
 import { spawnSync } from "node:child_process";
 import {
   launchBrowser,
@@ -22,7 +22,8 @@ for (const [mode, size, nativeGenerations] of [
   [3, "800x600", 10000],
 ]) {
   for (const grey of [false, true]) {
-    cases.push({ mode, size, grey, nativeGenerations, figures: { native: [], alone: [], page: [] } });
+    const figures = { native: [], alone: [], page: [] };
+    cases.push({ mode, size, grey, nativeGenerations, figures });
   }
 }
 
@@ -45,7 +46,7 @@ async function alone(browser, url, { mode, grey }) {
   await page.goto(`${url}?args=${SECONDS}%20${mode}%20${grey ? 1 : 0}`);
   await page.waitForFunction(() => window.done === true, null, { timeout: 60000 });
   await page.close();
-  const figure = lines.map((line) => /: ([\d.]+) generations per second/.exec(line)).find(Boolean);
+  const figure = lines.map((line) => /: ([\d.]+) generations per second/.exec(line)).find((m) => m);
   if (!figure) throw new Error("the sweep alone printed no figure: " + lines.join("\n"));
   return Number(figure[1]);
 }
@@ -53,7 +54,8 @@ async function alone(browser, url, { mode, grey }) {
 // The sweeps a second between two samples SECONDS apart, once the canvas shows a generation.
 async function pageRate(page) {
   await page.waitForFunction(() => window.ca32k.presentedSweeps >= 1, null, { timeout: 20000 });
-  const sample = () => page.evaluate(() => ({ sweeps: window.ca32k.sweeps, ms: performance.now() }));
+  const sample = () =>
+    page.evaluate(() => ({ sweeps: window.ca32k.sweeps, ms: performance.now() }));
   const first = await sample();
   await page.waitForFunction((end) => performance.now() >= end, first.ms + SECONDS * 1000, {
     timeout: 20000,
@@ -94,10 +96,10 @@ try {
   console.log("screen            native   sweep alone in the browser   page   page/native");
   for (const { size, grey, figures } of cases) {
     const [n, a, p] = [median(figures.native), median(figures.alone), median(figures.page)];
-    console.log(
-      `${size} ${grey ? "grey  " : "colour"}  ${n.toFixed(0).padStart(8)}  ` +
-        `${a.toFixed(0).padStart(27)}  ${p.toFixed(0).padStart(6)}  ${(p / n).toFixed(2).padStart(12)}`,
-    );
+    const share = median(figures.page.map((page, round) => page / figures.native[round]));
+    const columns = [n.toFixed(0).padStart(8), a.toFixed(0).padStart(27), p.toFixed(0).padStart(6)];
+    const screen = `${size} ${grey ? "grey  " : "colour"}`;
+    console.log(`${screen}  ${columns.join("  ")}  ${share.toFixed(2).padStart(12)}`);
   }
 
   const paced = await openPage(browser, server.url, "/V2");
