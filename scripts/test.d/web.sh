@@ -20,7 +20,7 @@ jobs=$(nproc)
 emcmake cmake -S . -B build/web -G Ninja -DCA32K_WEB=ON -DCMAKE_BUILD_TYPE=Release \
   -DCA32K_WERROR=ON >/dev/null
 cmake --build build/web -j "$jobs"
-node build/web/wasm-tests/ca32k_wasm_engine_test.js
+node build/web/wasm-tests/ca32k_wasm_engine_test.js --gtest_brief=1
 # The native ca32k-render to compare with: from the Release tree scripts/test.sh has built
 # (CA32K_RELEASE_BUILD), else from a Release build of its own.
 release=${CA32K_RELEASE_BUILD:-}
