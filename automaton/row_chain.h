@@ -30,6 +30,7 @@
 // whether words read more than once are kept in registers rather than read again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -69,12 +70,12 @@ template <class Words, int kGroups, int kWords> struct RowChain {
     static constexpr std::uint32_t kGroupEnds = kGroupStarts >> 1 | std::uint32_t{1} << 31;
 
     // Vector v of the words from `words` on.
-    [[gnu::always_inline]] static W load(const std::uint64_t* words, int v) {
+    [[gnu::always_inline]] static W load(const std::uint64_t* words, std::ptrdiff_t v) {
         W w;
         std::memcpy(&w, words + v * kLanes, sizeof w);
         return w;
     }
-    [[gnu::always_inline]] static void store(std::uint64_t* words, int v, W w) {
+    [[gnu::always_inline]] static void store(std::uint64_t* words, std::ptrdiff_t v, W w) {
         std::memcpy(words + v * kLanes, &w, sizeof w);
     }
 

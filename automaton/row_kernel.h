@@ -195,10 +195,12 @@ template <class Lanes> struct RowKernel {
             std::uint32_t at_31_bits[kGroups];
             Lanes::template pixel_bits<kGroups>(load(pixels + j), load(pixels + j + kLanes),
                                                 lit_bits, at_31_bits);
-            const int at = j / 8;
-            for (int g = 0; g < kGroups; ++g) {
-                put(lit + g * kGroupBytes + at, lit_bits[g]);
-                put(at_31 + g * kGroupBytes + at, at_31_bits[g]);
+            unsigned char* lit_group = lit + j / 8;
+            unsigned char* at_31_group = at_31 + j / 8;
+            for (int g = 0; g < kGroups;
+                 ++g, lit_group += kGroupBytes, at_31_group += kGroupBytes) {
+                put(lit_group, lit_bits[g]);
+                put(at_31_group, at_31_bits[g]);
             }
         }
     }
