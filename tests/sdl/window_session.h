@@ -1,6 +1,6 @@
 // The real program on a virtual X server with a window manager, as the window's end-to-end
-// suites drive it: the server, the program's start with its environment, its window, pictures of
-// it and keys typed into it. Every wait is for a condition, with a generous limit.
+// suites drive it: the server, the program's start with its environment, its window, its title,
+// pictures of it and keys typed into it. Every wait is for a condition, with a generous limit.
 #pragma once
 
 #include "support/child_process.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +53,28 @@ inline bool shown_in_whole_blocks(const Picture& picture, int x0, int y0, int wi
 
 inline bool a_picture_of_the_automaton(const Picture& picture) {
     return four_fold_symmetric(picture) && lit_share(picture) > 0.01;
+}
+
+// What a run's title tells: "ca32k 640×480 /R-3 · generation 1234 · 20/s", and " · paused"
+// after it while Pause holds the program.
+struct Title {
+    std::string run; // before the generation: "ca32k 640×480 /R-3"
+    std::uint64_t generation = 0;
+    bool paused = false;
+};
+
+// nullopt for a title that names no generation (another program's, or none).
+inline std::optional<Title> read_title(const std::string& text) {
+    const std::string marker = " · generation ";
+    const std::size_t at = text.find(marker);
+    if (!text.starts_with("ca32k ") || at == std::string::npos) {
+        return std::nullopt;
+    }
+    Title title;
+    title.run = text.substr(0, at);
+    title.generation = std::strtoull(text.c_str() + at + marker.size(), nullptr, 10);
+    title.paused = text.ends_with(" · paused");
+    return title;
 }
 
 inline bool on_path(const std::string& tool) {
@@ -131,6 +154,20 @@ class WindowEndToEnd : public ::testing::Test {
         ASSERT_TRUE(ca32k_->started());
     }
 
+    // The program in a window of its own with the key focus (F11 leaves full screen, where a
+    // window has no title), once its title names a generation after the first pattern; the
+    // window is window_.
+    void start_titled(const std::string& program, const std::vector<std::string>& arguments,
+                      std::map<std::string, std::string> env) {
+        start_program(program, arguments, std::move(env));
+        window_ = wait_for_window();
+        ASSERT_NE(window_, kNoWindow);
+        wait_for_key_focus(window_);
+        type("F11");
+        ASSERT_TRUE(wait_for_title([](const Title& title) { return title.generation > 0; }))
+            << session_.title(window_);
+    }
+
     std::string output() const { return read_file(work_ + "/ca32k.log"); }
 
     // The program's window, once the window manager has it and it is mapped.
@@ -173,6 +210,18 @@ class WindowEndToEnd : public ::testing::Test {
         return found;
     }
 
+    // Waits for a title of window_ that passes the test, and gives it.
+    std::optional<Title> wait_for_title(const std::function<bool(const Title&)>& test) {
+        std::optional<Title> found;
+        wait_until(
+            [&] {
+                found = read_title(session_.title(window_));
+                return found && test(*found);
+            },
+            kLimit);
+        return found && test(*found) ? found : std::nullopt;
+    }
+
     void wait_for_key_focus(WindowId window) {
         EXPECT_TRUE(wait_until([&] { return session_.active_window() == window; }, kLimit))
             << "the window never got the key focus";
@@ -197,6 +246,7 @@ class WindowEndToEnd : public ::testing::Test {
     XSession session_;
     std::string work_;
     std::unique_ptr<ChildProcess> ca32k_;
+    WindowId window_ = kNoWindow; // start_titled's
 };
 
 } // namespace ca32k::testing
