@@ -4,7 +4,9 @@
 #pragma once
 
 #include "support/child_process.h"
+#include "support/on_path.h"
 #include "support/read_file.h"
+#include "support/work_folder.h"
 #include "support/x_session.h"
 #include "support/xwd_screenshot.h"
 
@@ -77,21 +79,6 @@ inline std::optional<Title> read_title(const std::string& text) {
     return title;
 }
 
-inline bool on_path(const std::string& tool) {
-    const char* path = std::getenv("PATH");
-    std::string directories = path != nullptr ? path : "";
-    std::size_t start = 0;
-    while (start <= directories.size()) {
-        const std::size_t end = std::min(directories.find(':', start), directories.size());
-        const std::string directory = directories.substr(start, end - start);
-        if (!directory.empty() && access((directory + "/" + tool).c_str(), X_OK) == 0) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
 // The first tool of the suite's (scripts/packages/sdl-tests.txt) that is not on PATH, or "".
 inline std::string missing_tool() {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwd"}) {
@@ -109,20 +96,17 @@ class WindowEndToEnd : public ::testing::Test {
             GTEST_SKIP() << tool << " not found: the window's end-to-end tests need Xvfb, "
                          << "openbox, xdotool and xwd (scripts/packages/sdl-tests.txt)";
         }
-        char pattern[] = "/tmp/ca32k-window-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        work_ = pattern;
+        work_ = make_work_folder("window-test");
+        ASSERT_FALSE(work_.empty());
         ASSERT_EQ(session_.start(true, work_), "");
     }
 
     void TearDown() override {
         ca32k_.reset();
-        if (!HasFailure()) {
-            std::filesystem::remove_all(work_);
-        } else {
-            std::fprintf(stderr, "logs kept in %s\nca32k said:\n%s\n", work_.c_str(),
-                         output().c_str());
+        if (HasFailure() && !work_.empty()) {
+            std::fprintf(stderr, "ca32k said:\n%s\n", output().c_str());
         }
+        remove_work_folder(work_);
     }
 
     void start_ca32k(std::initializer_list<std::string> arguments,
