@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ca32k {
 
@@ -16,8 +21,10 @@ constexpr char kNoBits = '?';   // a sixel of no pixels; '?' + bits for the othe
 constexpr int kShortestRun = 4; // "!n" and the sixel pay off from runs of four
 constexpr int kColours = 1 << 15;
 constexpr std::int16_t kNone = -1;
-// A column's sixel slot that holds none: no register (there are at most kColours) is this.
-constexpr std::uint16_t kNoRegister = 0xFFFF;
+// A column's pixel that is painted already, or below the image; and no register chosen yet.
+// Neither is a register (there are at most kColours).
+constexpr std::uint16_t kPainted = 0xFFFF;
+constexpr std::uint16_t kNoneChosen = 0xFFFE;
 
 // A pixel as 15 bits (the screen's colours are 5 bits a channel widened to 8), with `shift` low
 // bits of each channel dropped.
@@ -68,10 +75,9 @@ const std::array<Select, 1024>& common_selects() {
     return selects;
 }
 
-// One colour's pixels in one column of a band: its register and the sixel's bits.
-struct Sixel {
-    std::uint16_t reg;
-    std::uint8_t bits;
+// The registers of one column of a band of six pixel rows (and two lanes never painted).
+struct alignas(16) Column {
+    std::uint16_t reg[8];
 };
 
 // What an image's encoding needs, kept from image to image on the thread (the terminal's) so
@@ -83,10 +89,8 @@ struct Workspace {
     int key_count = 0;
     std::vector<std::uint32_t> colours = std::vector<std::uint32_t>(kColours); // by register
     int colour_count = 0;
-    std::vector<Select> selects;                // by register
-    std::vector<std::uint16_t> pixel_registers; // the image's pixels' registers, row by row
-    std::vector<Sixel> sixels;                  // kSixelRows slots for each column of a band
-    std::vector<std::uint8_t> counts;           // how many of them each column has left
+    std::vector<Select> selects; // by register
+    std::vector<Column> columns; // the image's pixels' registers, a band after another
     std::vector<char> text;
 };
 
@@ -98,75 +102,77 @@ void forget_registers(Workspace& w) {
     w.colour_count = 0;
 }
 
+// A key seen for the first time: its register, a new one unless it looks like another's
+// (`same_as`); kNone when there are no more.
+[[gnu::noinline]] int register_new_key(int key, std::uint32_t rgb, int registers,
+                                       const std::array<std::uint8_t, 32>* same_as, Workspace& w) {
+    std::int16_t* const register_of = w.register_of.data();
+    int reg = kNone;
+    if (same_as != nullptr) {
+        const auto& alike = *same_as;
+        const int shown = alike[static_cast<std::size_t>(key >> 10)] << 10 |
+                          alike[static_cast<std::size_t>(key >> 5 & 31)] << 5 |
+                          alike[static_cast<std::size_t>(key & 31)];
+        if (shown != key) {
+            reg = register_of[shown];
+            if (reg == kNone) {
+                if (w.colour_count == registers) {
+                    return kNone;
+                }
+                reg = w.colour_count++;
+                w.colours[static_cast<std::size_t>(reg)] = rgb;
+                register_of[shown] = static_cast<std::int16_t>(reg);
+                w.keys[static_cast<std::size_t>(w.key_count++)] = shown;
+            }
+        }
+    }
+    if (reg == kNone) {
+        if (w.colour_count == registers) {
+            return kNone;
+        }
+        reg = w.colour_count++;
+        w.colours[static_cast<std::size_t>(reg)] = rgb;
+    }
+    register_of[key] = static_cast<std::int16_t>(reg);
+    w.keys[static_cast<std::size_t>(w.key_count++)] = key;
+    return reg;
+}
+
 // The pixels' registers, one for each colour key with `shift` (at 0, colours that sixel shows
-// alike, `same_as`, share one); false when they need more than `registers`.
+// alike, `same_as`, share one), into the columns of the bands; false when they need more than
+// `registers`.
 bool assign_registers(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
                       int registers, const std::array<std::uint8_t, 32>* same_as, int shift,
                       Workspace& w) {
     forget_registers(w);
-    std::int16_t* const register_of = w.register_of.data();
-    int* const keys = w.keys.data();
-    std::uint32_t* const colours = w.colours.data();
-    int key_count = 0;
-    int colour_count = 0;
-    // A key seen for the first time: its register, a new one unless it looks like another's.
-    const auto new_key = [&](int key, std::uint32_t rgb) -> int {
-        int reg = kNone;
-        if (same_as != nullptr) {
-            const auto& alike = *same_as;
-            const int shown = alike[static_cast<std::size_t>(key >> 10)] << 10 |
-                              alike[static_cast<std::size_t>(key >> 5 & 31)] << 5 |
-                              alike[static_cast<std::size_t>(key & 31)];
-            if (shown != key) {
-                reg = register_of[shown];
-                if (reg == kNone) {
-                    if (colour_count == registers) {
-                        return kNone;
-                    }
-                    reg = colour_count++;
-                    colours[reg] = rgb;
-                    register_of[shown] = static_cast<std::int16_t>(reg);
-                    keys[key_count++] = shown;
-                }
-            }
-        }
-        if (reg == kNone) {
-            if (colour_count == registers) {
-                return kNone;
-            }
-            reg = colour_count++;
-            colours[reg] = rgb;
-        }
-        register_of[key] = static_cast<std::int16_t>(reg);
-        keys[key_count++] = key;
-        return reg;
-    };
-    bool fits = true;
-    for (int y = 0; y < height && fits; ++y) {
+    const std::int16_t* const register_of = w.register_of.data();
+    for (int y = 0; y < height; ++y) {
         const std::uint32_t* row = pixels + y * stride;
-        std::uint16_t* regs = w.pixel_registers.data() + static_cast<std::size_t>(y) * width;
+        Column* band = w.columns.data() + static_cast<std::size_t>(y / kSixelRows) * width;
+        const int lane = y % kSixelRows;
         for (int x = 0; x < width; ++x) {
             const int key = colour_key(row[x], shift);
             int reg = register_of[key];
-            if (reg == kNone) {
-                reg = new_key(key, row[x]);
+            if (reg == kNone) [[unlikely]] {
+                reg = register_new_key(key, row[x], registers, same_as, w);
                 if (reg == kNone) {
-                    fits = false;
-                    break;
+                    return false;
                 }
             }
-            regs[x] = static_cast<std::uint16_t>(reg);
+            band[x].reg[lane] = static_cast<std::uint16_t>(reg);
         }
     }
-    w.key_count = key_count;
-    w.colour_count = colour_count;
-    return fits;
+    return true;
 }
 
 // Registers for the image's colours, dropping low bits until they fit, and each pixel's.
 void make_palette(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
                   int registers, const std::array<std::uint8_t, 32>& same_as, Workspace& w) {
-    w.pixel_registers.resize(static_cast<std::size_t>(width) * height);
+    const std::size_t bands = static_cast<std::size_t>((height + kSixelRows - 1) / kSixelRows);
+    w.columns.resize(bands * static_cast<std::size_t>(width));
+    Column unpainted{};
+    std::fill(std::begin(unpainted.reg), std::end(unpainted.reg), kPainted);
+    std::fill(w.columns.begin(), w.columns.end(), unpainted); // lanes below the image stay so
     bool alike = false;
     for (std::size_t v = 0; v < same_as.size(); ++v) {
         alike = alike || same_as[v] != v;
@@ -237,60 +243,77 @@ struct TextWriter {
     }
 };
 
-// A column's sixels, one for each colour among its `rows` pixels (a register each, `stride`
-// apart), into its slots; the slots left over hold kNoRegister. Without a branch on the pixels.
-int gather_column(const std::uint16_t* registers, std::size_t stride, int rows, Sixel* slots) {
-    std::uint16_t regs[kSixelRows];
-    std::uint8_t bits[kSixelRows];
-    for (int k = 0; k < kSixelRows; ++k) {
-        regs[k] = k < rows ? registers[static_cast<std::size_t>(k) * stride] : kNoRegister;
-        bits[k] = 0;
+// How many pixels a sixel's bits paint (std::popcount is a call without the instruction).
+constexpr auto kPixelsIn = [] {
+    std::array<std::uint8_t, 64> pixels{};
+    for (unsigned bits = 0; bits < pixels.size(); ++bits) {
+        pixels[bits] = static_cast<std::uint8_t>(std::popcount(bits));
     }
-    // Each pixel's bit goes to the first row of its colour.
-    for (int k = 0; k < rows; ++k) {
-        int first = k;
-        for (int j = k - 1; j >= 0; --j) {
-            first = regs[j] == regs[k] ? j : first;
-        }
-        bits[first] = static_cast<std::uint8_t>(bits[first] | 1 << k);
-    }
-    int n = 0;
-    for (int k = 0; k < kSixelRows; ++k) {
-        slots[k] = {kNoRegister, 0};
-    }
-    for (int k = 0; k < rows; ++k) {
-        slots[n] = {regs[k], bits[k]};
-        n += bits[k] != 0 ? 1 : 0;
-    }
-    if (n < kSixelRows) {
-        slots[n] = {kNoRegister, 0}; // the copy of a pixel that joined another's sixel
-    }
-    return n;
-}
+    return pixels;
+}();
 
-// A band of six rows (fewer at the bottom). Its sixels are gathered by column (one for each
-// colour a column has), then painted in passes across the band, each pass one sixel of every
-// column that has any left, in the colour painted last where the column has it. A pass thus
-// paints a pixel after the one before at the cost of a sixel, or of a sixel and a change of
-// colour, where a pass of one colour would pay for the gap since its last pixel: in the
-// automaton's pictures neighbours seldom share a colour, so that is the shorter. There are at
-// most as many passes as rows.
-void write_band(const std::uint16_t* registers, int width, int rows, int& current, Workspace& w,
-                TextWriter& text) {
-    w.sixels.resize(static_cast<std::size_t>(width) * kSixelRows);
-    w.counts.resize(static_cast<std::size_t>(width));
-    Sixel* const sixels = w.sixels.data();
-    std::uint8_t* const counts = w.counts.data();
-    const Select* const selects = w.selects.data();
-    int left = 0;
-    for (int x = 0; x < width; ++x) {
-        const int n = gather_column(registers + x, static_cast<std::size_t>(width), rows,
-                                    sixels + static_cast<std::size_t>(x) * kSixelRows);
-        counts[x] = static_cast<std::uint8_t>(n);
-        left += n;
+// A column's lanes in a vector register where there is one: loaded, compared with a register
+// in each lane, the lanes found as a sixel's bits, and stored with them painted.
+#if defined(__SSE2__)
+using Lanes = __m128i;
+Lanes load(const Column& column) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(column.reg));
+}
+Lanes splat(std::uint16_t reg) {
+    return _mm_set1_epi16(static_cast<short>(reg));
+}
+Lanes equal(Lanes lanes, Lanes regs) {
+    return _mm_cmpeq_epi16(lanes, regs);
+}
+unsigned bits_of(Lanes same) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(same, same))) & 0x3Fu;
+}
+void store_painted(Column& column, Lanes lanes, Lanes same) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(column.reg), _mm_or_si128(lanes, same));
+}
+#else
+using Lanes = Column;
+Lanes load(const Column& column) {
+    return column;
+}
+Lanes splat(std::uint16_t reg) {
+    Lanes lanes{};
+    std::fill(std::begin(lanes.reg), std::end(lanes.reg), reg);
+    return lanes;
+}
+Lanes equal(Lanes lanes, Lanes regs) {
+    for (int k = 0; k < 8; ++k) {
+        lanes.reg[k] = lanes.reg[k] == regs.reg[k] ? kPainted : 0;
     }
+    return lanes;
+}
+unsigned bits_of(Lanes same) {
+    unsigned bits = 0;
+    for (int k = 0; k < kSixelRows; ++k) {
+        bits |= unsigned{same.reg[k] != 0} << k;
+    }
+    return bits;
+}
+void store_painted(Column& column, Lanes lanes, Lanes same) {
+    for (int k = 0; k < 8; ++k) {
+        column.reg[k] = lanes.reg[k] | same.reg[k];
+    }
+}
+#endif
+
+// A band of six rows (fewer at the bottom), painted in passes across it, each pass one colour
+// of every column that has pixels left, the colour painted last where the column has it (all its
+// pixels at once). A pass thus paints a column after the one before at the cost of a sixel, or
+// of a sixel and a change of colour, where a pass of one colour would pay for the gap since its
+// last pixel: in the automaton's pictures neighbours seldom share a colour, so that is the
+// shorter. There are at most as many passes as rows.
+void write_band(Column* columns, int width, int rows, const Select* selects, std::uint16_t& current,
+                TextWriter& text) {
+    int left = width * rows;
     TextWriter out{text.end};
-    int reg = current;
+    std::uint16_t reg = current;
+    Lanes chosen = splat(reg);
+    const Lanes painted = splat(kPainted);
     for (bool first_pass = true; left > 0; first_pass = false) {
         if (!first_pass) {
             out.put('$'); // back to the band's first column
@@ -299,26 +322,25 @@ void write_band(const std::uint16_t* registers, int width, int rows, int& curren
         char run_sixel = 0;
         int run = 0;
         for (int x = 0; x < width; ++x) {
-            const int n = counts[x];
-            char sixel = kNoBits;
-            if (n != 0) {
-                Sixel* column = sixels + static_cast<std::size_t>(x) * kSixelRows;
-                int at = 0; // the painted colour's slot, else the first
-                for (int i = kSixelRows - 1; i > 0; --i) {
-                    at = column[i].reg == reg ? i : at;
-                }
-                if (column[at].reg != reg) {
+            Column& column = columns[x];
+            const Lanes lanes = load(column);
+            Lanes same = equal(lanes, chosen);
+            unsigned bits = bits_of(same);
+            if (bits == 0) {
+                const unsigned unpainted = ~bits_of(equal(lanes, painted)) & 0x3Fu;
+                if (unpainted != 0) {
                     out.run(run_sixel, run);
                     run = 0;
-                    reg = column[0].reg;
+                    reg = column.reg[std::countr_zero(unpainted)];
                     out.select(selects[reg]);
+                    chosen = splat(reg);
+                    same = equal(lanes, chosen);
+                    bits = bits_of(same);
                 }
-                sixel = static_cast<char>(kNoBits + column[at].bits);
-                column[at] = column[n - 1];
-                column[n - 1] = {kNoRegister, 0};
-                counts[x] = static_cast<std::uint8_t>(n - 1);
-                --left;
             }
+            store_painted(column, lanes, same);
+            left -= kPixelsIn[bits];
+            const char sixel = static_cast<char>(kNoBits + bits);
             if (sixel == run_sixel) {
                 ++run;
             } else {
@@ -365,21 +387,28 @@ void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std:
     text.number(width);
     text.put(';');
     text.number(height);
+    // Each level's ";percent" at the brightness.
+    std::array<Select, 32> percents{};
+    for (std::size_t v = 0; v < percents.size(); ++v) {
+        Select& p = percents[v];
+        p.text[0] = ';';
+        p.length = static_cast<std::uint8_t>(
+            std::to_chars(p.text + 1, p.text + sizeof p.text, sixel_percent(levels[v])).ptr -
+            p.text);
+    }
     for (std::size_t reg = 0; reg < colours; ++reg) {
-        const std::uint32_t rgb = rgb_at_levels(levels, w.colours[reg]);
+        const std::uint32_t rgb = w.colours[reg]; // a widened channel's top five bits: its level
         text.select(w.selects[reg]);
-        text.text(";2;");
-        text.number(sixel_percent(static_cast<int>(rgb >> 16)));
-        text.put(';');
-        text.number(sixel_percent(static_cast<int>((rgb >> 8) & 0xFF)));
-        text.put(';');
-        text.number(sixel_percent(static_cast<int>(rgb & 0xFF)));
+        text.text(";2");
+        text.select(percents[rgb >> 19 & 31]);
+        text.select(percents[rgb >> 11 & 31]);
+        text.select(percents[rgb >> 3 & 31]);
     }
     flush();
-    int current = kNone; // a new image's register is the terminal's own
+    std::uint16_t current = kNoneChosen; // a new image's register is the terminal's own
     for (int top = 0; top < height; top += kSixelRows) {
-        write_band(w.pixel_registers.data() + static_cast<std::size_t>(top) * width, width,
-                   std::min(kSixelRows, height - top), current, w, text);
+        write_band(w.columns.data() + static_cast<std::size_t>(top / kSixelRows) * width, width,
+                   std::min(kSixelRows, height - top), w.selects.data(), current, text);
         if (top + kSixelRows < height) {
             text.put('-'); // the next band
         }
