@@ -43,9 +43,8 @@ class FrameEncoder {
     std::uint32_t background_ = 0;
     bool foreground_known_ = false;
     bool background_known_ = false;
-    std::vector<char> scratch_;          // the frame's bytes, before they go to `out`
-    std::vector<std::uint32_t> changed_; // a row's changed cells
-    std::vector<int> changed_columns_;
+    std::vector<char> scratch_;         // the frame's bytes, before they go to `out`
+    std::vector<std::uint8_t> pending_; // per cell: changed, not drawn yet
 };
 
 } // namespace ca32k
