@@ -65,7 +65,13 @@ struct CellWriter {
         std::memcpy(end, d.digits, 3);
         end += d.length;
     }
-    void number(unsigned v) { end = std::to_chars(end, end + 10, v).ptr; }
+    void number(unsigned v) {
+        if (v < 256) {
+            byte_number(v);
+        } else {
+            end = std::to_chars(end, end + 10, v).ptr;
+        }
+    }
     void cursor(int row, int column) {
         text("\x1b[");
         number(static_cast<unsigned>(row + 1));
@@ -265,10 +271,9 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
     Pen pen{foreground_, background_, foreground_known_, background_known_};
     Cursor cursor;
     const int last_column = layout.columns - 1;
-    const auto move_to = [&](int row, int column) {
+    const auto move_to = [&](int row, int column, const MovePlan& plan) {
         const int r = layout.top + row;
         const int c = layout.left + column;
-        const MovePlan plan = plan_move(cursor, r, c);
         switch (plan.move) {
         case Move::none:
             break;
@@ -331,7 +336,7 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
                 continue;
             }
             pending_[at] = 0;
-            move_to(row, column);
+            move_to(row, column, plan_move(cursor, layout.top + row, layout.left + column));
             cursor.row = layout.top + row;
             const auto fg = static_cast<std::uint32_t>(shown_[at] >> 32);
             const auto bg = static_cast<std::uint32_t>(shown_[at]);
@@ -374,7 +379,7 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
                     continue;
                 }
                 pending_[m] = 0;
-                move_to(r, c);
+                move_to(r, c, there);
                 cursor.row = layout.top + r;
                 put_glyph(r == row ? f.glyph : upside_down(f.glyph), c); // in the pen's colours
             }

@@ -2,7 +2,9 @@
 // cells that changed: each cell an upper half block whose foreground is the upper pixel and
 // background the lower, or the lower half block with the two the other way round, or for a cell
 // of one colour a space or a full block, whichever needs the fewest bytes of colour changes from
-// the colours the cell before left; cursor moves only over cells that stay.
+// the colours the cell before left. A cell's mirror images in the picture (the other half, the
+// other way up) follow it in the same colours where moving there costs less than their colours
+// would; otherwise the cursor moves only over cells that stay, the shortest way.
 #pragma once
 
 #include "platform/terminal/frame_layout.h"
