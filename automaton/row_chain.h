@@ -25,11 +25,22 @@
 // carries are the words' carries). Nothing runs from one channel's words into the next.
 //
 // A template over `Words`, so that it is compiled with the row engine that calls it:
-// W, a vector of kWordLanes 64-bit lanes (a compiler vector type); kWordBits, lane k holding
-// 1 << k; top_bits(w), bit k the top bit of lane k.
+// W, a vector of kWordLanes 64-bit lanes (a compiler vector type); words_of(bits), lane k all
+// ones where bit k of `bits` is set; top_bits(w), bit k the top bit of lane k; kKeepsWords,
+// whether words read more than once are kept in registers rather than read again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+// Before each loop over a row's vectors: unrolled. Clang (the WebAssembly build's compiler) keeps
+// the arrays of vectors those loops fill in memory otherwise; GCC unrolls them as they are.
+#if defined(__clang__)
+#define CA32K_UNROLLED _Pragma("clang loop unroll(full)")
+#else
+#define CA32K_UNROLLED
+#endif
 
 namespace ca32k::row_engine {
 
@@ -58,9 +69,14 @@ template <class Words, int kGroups, int kWords> struct RowChain {
     static constexpr std::uint32_t kGroupStarts = ~into_group(1);
     static constexpr std::uint32_t kGroupEnds = kGroupStarts >> 1 | std::uint32_t{1} << 31;
 
-    // Bits k of `bits` set: lanes k all ones.
-    [[gnu::always_inline]] static W lanes_of(std::uint32_t bits) {
-        return (W)(((W{} + bits) & Words::kWordBits) == Words::kWordBits);
+    // Vector v of the words from `words` on.
+    [[gnu::always_inline]] static W load(const std::uint64_t* words, std::ptrdiff_t v) {
+        W w;
+        std::memcpy(&w, words + v * kLanes, sizeof w);
+        return w;
+    }
+    [[gnu::always_inline]] static void store(std::uint64_t* words, std::ptrdiff_t v, W w) {
+        std::memcpy(words + v * kLanes, &w, sizeof w);
     }
 
     // Bit i: the XOR of bits 0..i, in each lane.
@@ -74,20 +90,39 @@ template <class Words, int kGroups, int kWords> struct RowChain {
     }
 
     // From each cell's lit bit for a dark and for a lit left neighbour (`if_dark`, `if_lit`,
-    // kVectors vectors), and the state of the cell before the row (bit g of `first_left` for
-    // group g): `left`, whether each cell's left neighbour ends lit, and `lit`, whether the cell
-    // itself does.
-    [[gnu::always_inline]] static void solve(const W* if_dark, const W* if_lit,
-                                             std::uint32_t first_left, W* left, W* lit) {
+    // kVectors vectors' words), and the state of the cell before the row (bit g of `first_left`
+    // for group g): `left`, whether each cell's left neighbour ends lit, and `lit`, whether the
+    // cell itself does. The words are read and written where they lie (copied into arrays of
+    // vectors by a loop of their own, they were copied by a call to memcpy in the WebAssembly
+    // build).
+    [[gnu::always_inline]] static void solve(const std::uint64_t* if_dark,
+                                             const std::uint64_t* if_lit, std::uint32_t first_left,
+                                             std::uint64_t* left, std::uint64_t* lit) {
+        // if_dark's words, used three times: kept in an array where the instruction set keeps
+        // them in registers (AVX2), read again where they lie where its compilers would rather
+        // not hold them (WebAssembly: there an array is also copied by a call to memcpy).
+        W dark_words[Words::kKeepsWords ? kVectors : 1];
+        const auto dark = [&](int v) {
+            if constexpr (Words::kKeepsWords) {
+                return dark_words[v];
+            } else {
+                return load(if_dark, v);
+            }
+        };
         W propagate[kVectors];
         W flip[kVectors];
         W flip_before[kVectors];
         W sum[kVectors];
         // The parity of the inverts of each word, then before each word of its group.
         std::uint32_t parities = 0;
+        CA32K_UNROLLED
         for (int v = 0; v < kVectors; ++v) {
-            propagate[v] = if_dark[v] ^ if_lit[v];
-            flip[v] = prefix_xor(if_dark[v] & ~if_lit[v]);
+            if constexpr (Words::kKeepsWords) {
+                dark_words[v] = load(if_dark, v);
+            }
+            const W lit_either = load(if_lit, v);
+            propagate[v] = dark(v) ^ lit_either;
+            flip[v] = prefix_xor(dark(v) & ~lit_either);
             parities |= Words::top_bits(flip[v]) << (v * kLanes);
         }
         static_assert(kMaxGroupWords <= 8); // three steps
@@ -102,10 +137,11 @@ template <class Words, int kGroups, int kWords> struct RowChain {
         // is all ones, which pass a carry in on.
         std::uint32_t carry_out = 0;
         std::uint32_t all_ones = 0;
+        CA32K_UNROLLED
         for (int v = 0; v < kVectors; ++v) {
-            flip_before[v] = lanes_of(odd_before >> (v * kLanes));
+            flip_before[v] = Words::words_of(odd_before >> (v * kLanes));
             flip[v] ^= flip_before[v];
-            const W generate = ~propagate[v] & (if_dark[v] ^ flip[v]);
+            const W generate = ~propagate[v] & (dark(v) ^ flip[v]);
             const W either = generate | propagate[v];
             sum[v] = either + generate;
             carry_out |= Words::top_bits(generate | (either & ~sum[v])) << (v * kLanes);
@@ -115,16 +151,18 @@ template <class Words, int kGroups, int kWords> struct RowChain {
         carry_out &= ~kGroupEnds;
         all_ones &= ~kGroupEnds;
         std::uint32_t carry_in = 0;
+        CA32K_UNROLLED
         for (int g = 0; g < kGroups; ++g) {
             carry_in |= ((first_left >> g) & 1) << (g * kWords);
         }
         const std::uint32_t carries = ((carry_out | all_ones) + carry_out + carry_in) ^ all_ones;
+        CA32K_UNROLLED
         for (int v = 0; v < kVectors; ++v) {
-            sum[v] -= lanes_of(carries >> (v * kLanes)); // all ones is -1
-            const W carried_in = sum[v] ^ propagate[v];  // t of each cell's left neighbour
+            sum[v] -= Words::words_of(carries >> (v * kLanes)); // all ones is -1
+            const W carried_in = sum[v] ^ propagate[v];         // t of each cell's left neighbour
             const W left_bits = carried_in ^ (flip[v] << 1 | flip_before[v] >> 63);
-            left[v] = left_bits;
-            lit[v] = if_dark[v] ^ (propagate[v] & left_bits);
+            store(left, v, left_bits);
+            store(lit, v, dark(v) ^ (propagate[v] & left_bits));
         }
     }
 };

@@ -51,7 +51,11 @@ SweepFunction engine_for_this_cpu() {
     static const bool has_avx2 = __builtin_cpu_supports("avx2") != 0;
     return has_avx2 ? row_engine::sweep_avx2 : nullptr;
 #else
-    return row_engine::sweep_wasm_simd;
+    // Read through a volatile pointer, the call stays a call: the page's build would otherwise
+    // inline the engine into the run loop, which ASYNCIFY instruments (it gives the page its
+    // turns), and the instrumented engine was 1-2% slower there.
+    static SweepFunction volatile engine = row_engine::sweep_wasm_simd;
+    return engine;
 #endif
 }
 

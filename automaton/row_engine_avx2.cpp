@@ -31,6 +31,37 @@ struct Avx2Lanes {
     static constexpr V kLaneBits = {1,     2,     4,     8,     16,     32,     64,     128,
                                     0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000};
     static constexpr W kWordBits = {1, 2, 4, 8};
+    static constexpr bool kKeepsWords = true;
+
+    // Bit 4 of each lit channel (bits 4, 9 and 14): adding 15 to bits 0-3 of a channel carries
+    // into its bit 4 unless they are 0 (and reaches at most 30); its own bit 4 comes with the OR.
+    // Bit 5 of each channel at 31 (bits 5, 10, 15): adding 1 to bits 0-3 carries into bit 4 only
+    // when they are all set. Bit 15 of the pixel is no part of either.
+    static V lit_and_31(V p) {
+        const V lows = p & 0x3DEF;
+        const V lit = ((lows + 0x3DEF) | p) & 0x4210;
+        const V at_31 = (lows + 0x0421) & p & 0x4210;
+        return lit | at_31 << 1;
+    }
+
+    // The pixels' lit and at-31 bits in their low and high bytes: blue's bits 4 and 5 are bits 4
+    // and 5 of the low byte; green's 9 and 10 and red's 14 and 15 bits 1, 2, 6 and 7 of the high
+    // byte: each shifted up to the byte's top, where byte_signs takes it.
+    template <int kGroups>
+    static void pixel_bits(V a, V b, std::uint32_t (&lit)[kGroups],
+                           std::uint32_t (&at_31)[kGroups]) {
+        V low;
+        V high;
+        byte_planes(lit_and_31(a), lit_and_31(b), low, high);
+        if constexpr (kGroups == 3) {
+            lit[0] = byte_signs(high << 1);
+            at_31[0] = byte_signs(high);
+            lit[1] = byte_signs(high << 6);
+            at_31[1] = byte_signs(high << 5);
+        }
+        lit[kGroups - 1] = byte_signs(low << 3);
+        at_31[kGroups - 1] = byte_signs(low << 2);
+    }
 
     // Each 128-bit half gathered into its lanes' low bytes, then their high bytes; the halves'
     // quarters of a and b then come out as a0-7, b0-7, a8-15, b8-15 and are put in order.
@@ -51,6 +82,10 @@ struct Avx2Lanes {
     static std::uint32_t top_bits(W words) {
         return static_cast<std::uint32_t>(_mm256_movemask_pd((__m256d)words));
     }
+
+    static V lanes_of(std::uint16_t bits) { return (V)(((V{} + bits) & kLaneBits) == kLaneBits); }
+
+    static W words_of(std::uint32_t bits) { return (W)(((W{} + bits) & kWordBits) == kWordBits); }
 
     static V reversed(V v) {
         return __builtin_shufflevector(v, v, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);

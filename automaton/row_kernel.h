@@ -72,10 +72,13 @@ enum class Seam {
 };
 
 // Lanes provides: V, a vector of kLanes 16-bit lanes (a compiler vector type, so that the usual
-// operators work lane by lane); reversed(v), the lanes in the opposite order; kLaneBits, lane
-// i holding 1 << i; byte_planes(a, b, low, high), the low and the high bytes of the 2 kLanes
-// lanes of a and b, in order; byte_signs(bytes), bit k the top bit of byte k; and for the 64-bit
-// lanes W of a vector of the same size, top_bits(w) (the Words of row_chain.h).
+// operators work lane by lane); reversed(v), the lanes in the opposite order; lanes_of(bits),
+// lane i all ones where bit i of `bits` is set; pixel_bits<kGroups>(a, b, lit, at_31), of the
+// 2 kLanes pixels of a and b in each group's channel (red, green and blue; blue alone for one
+// group), bit k of lit[g] whether pixel k is lit and of at_31[g] whether it is at 31 (bit 15 of
+// a pixel no part of any channel); byte_signs(v), bit k the top bit of byte k; and for the
+// 64-bit lanes W of a vector of the same size, words_of(bits) and top_bits(w) (the Words of
+// row_chain.h).
 template <class Lanes> struct RowKernel {
     using V = typename Lanes::V;
     using W = typename Lanes::W;
@@ -131,24 +134,8 @@ template <class Lanes> struct RowKernel {
     }
     [[gnu::always_inline]] static V splat(std::uint16_t value) { return V{} + value; }
 
-    // Bit 4 of each lit channel (bits 4, 9 and 14): adding 15 to bits 0-3 of a channel carries
-    // into its bit 4 unless they are 0 (and reaches at most 30); its own bit 4 comes with the OR.
-    // Bit 5 of each channel at 31 (bits 5, 10, 15): adding 1 to bits 0-3 carries into bit 4 only
-    // when they are all set. Bit 15 of the pixel is no part of either.
-    [[gnu::always_inline]] static V lit_and_31(V p) {
-        const V lows = p & 0x3DEF;
-        const V lit = ((lows + 0x3DEF) | p) & 0x4210;
-        const V at_31 = (lows + 0x0421) & p & 0x4210;
-        return lit | at_31 << 1;
-    }
-
     // Each channel one step older, 31 wrapping to 0; bit 15 dropped.
     [[gnu::always_inline]] static V aged(V p) { return ((p & 0x3DEF) + 0x0421) ^ (p & 0x4210); }
-
-    // Lane i all ones where bit i of `bits` is set.
-    [[gnu::always_inline]] static V lanes_of(std::uint16_t bits) {
-        return (V)((splat(bits) & Lanes::kLaneBits) == Lanes::kLaneBits);
-    }
 
     static bool lit_in(std::uint16_t colour, int channel) {
         return (colour & kChannelMask[channel]) != 0;
@@ -200,28 +187,20 @@ template <class Lanes> struct RowKernel {
         auto* lit = reinterpret_cast<unsigned char*>(out.lit.word);
         auto* at_31 = reinterpret_cast<unsigned char*>(out.at_31.word);
         constexpr int kGroupBytes = kWords * 8;
-        constexpr int kThirdGroup = 2 * kGroupBytes;
         const auto put = [](unsigned char* to, std::uint32_t bits) {
             std::memcpy(to, &bits, kBytes);
         };
         for (int j = 0; j < count; j += kPixelsPerStep) {
-            V low;
-            V high;
-            Lanes::byte_planes(lit_and_31(load(pixels + j)), lit_and_31(load(pixels + j + kLanes)),
-                               low, high);
-            const int at = j / 8;
-            // Blue's bits 4 and 5 are bits 4 and 5 of the low byte; green's 9 and 10 and red's
-            // 14 and 15 bits 1, 2, 6 and 7 of the high byte: each shifted up to the byte's top.
-            if constexpr (kGroups == kChannels) {
-                put(lit + at, Lanes::byte_signs(high << 1));
-                put(at_31 + at, Lanes::byte_signs(high));
-                put(lit + kGroupBytes + at, Lanes::byte_signs(high << 6));
-                put(at_31 + kGroupBytes + at, Lanes::byte_signs(high << 5));
-                put(lit + kThirdGroup + at, Lanes::byte_signs(low << 3));
-                put(at_31 + kThirdGroup + at, Lanes::byte_signs(low << 2));
-            } else {
-                put(lit + at, Lanes::byte_signs(low << 3));
-                put(at_31 + at, Lanes::byte_signs(low << 2));
+            std::uint32_t lit_bits[kGroups];
+            std::uint32_t at_31_bits[kGroups];
+            Lanes::template pixel_bits<kGroups>(load(pixels + j), load(pixels + j + kLanes),
+                                                lit_bits, at_31_bits);
+            unsigned char* lit_group = lit + j / 8;
+            unsigned char* at_31_group = at_31 + j / 8;
+            for (int g = 0; g < kGroups;
+                 ++g, lit_group += kGroupBytes, at_31_group += kGroupBytes) {
+                put(lit_group, lit_bits[g]);
+                put(at_31_group, at_31_bits[g]);
             }
         }
     }
@@ -289,10 +268,11 @@ template <class Lanes> struct RowKernel {
                                             const std::uint16_t (&lit)[kGroups]) {
         V keep;
         if constexpr (kGroups == kChannels) {
-            keep = (lanes_of(lit[0]) & kChannelMask[0]) | (lanes_of(lit[1]) & kChannelMask[1]) |
-                   (lanes_of(lit[2]) & kChannelMask[2]);
+            keep = (Lanes::lanes_of(lit[0]) & kChannelMask[0]) |
+                   (Lanes::lanes_of(lit[1]) & kChannelMask[1]) |
+                   (Lanes::lanes_of(lit[2]) & kChannelMask[2]);
         } else {
-            keep = lanes_of(lit[0]);
+            keep = Lanes::lanes_of(lit[0]);
         }
         return aged(load(here)) & keep;
     }
@@ -347,22 +327,8 @@ template <class Lanes> struct RowKernel {
         for (int g = 0; g < kGroups; ++g) {
             first_left |= static_cast<std::uint32_t>(here.lit.word[g * kWords] & 1) << g;
         }
-        {
-            using Chain = RowChain<Lanes, kGroups, kWords>;
-            W if_dark[Chain::kVectors];
-            W if_lit[Chain::kVectors];
-            W left[Chain::kVectors];
-            W lit[Chain::kVectors];
-            for (int v = 0; v < Chain::kVectors; ++v) {
-                if_dark[v] = load_words(row.if_dark.word + v * kWordLanes);
-                if_lit[v] = load_words(row.if_lit.word + v * kWordLanes);
-            }
-            Chain::solve(if_dark, if_lit, first_left, left, lit);
-            for (int v = 0; v < Chain::kVectors; ++v) {
-                store_words(next_above.word + v * kWordLanes, left[v]);
-                store_words(row.lit.word + v * kWordLanes, lit[v]);
-            }
-        }
+        RowChain<Lanes, kGroups, kWords>::solve(row.if_dark.word, row.if_lit.word, first_left,
+                                                next_above.word, row.lit.word);
 
         // Step 4. The vector that ends at cell xc - 1 first: when the cells are not a multiple
         // of the lanes it overlaps the one before, whose stores would change its own colours.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The README's figure for ca32k-render --jobs: the same batch of independent runs (800x600, a
-# checksum each) one process at a time and JOBS at a time, by the wall clock, and the
-# efficiency: the time of one at a time over JOBS times the time of JOBS at a time.
+# The figure for ca32k-render --jobs (docs/performance.md): the same batch of independent runs
+# (800x600, a checksum each) one process at a time and JOBS at a time, by the wall clock, and
+# the efficiency: the time of one at a time over JOBS times the time of JOBS at a time.
 #   scripts/batch-figures.sh [JOBS] [SEEDS] [GENERATIONS] [RENDER]
 #   (defaults: 5, 1-10, 20000, build/test/ca32k-render)
 set -euo pipefail

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Pictures of the terminal's half blocks for the README: ca32k-render --view in tmux panes of
-# 160x50 and 80x24, in 256 colours and in true colour, held at one generation, captured with
-# tmux capture-pane -e and drawn as PNGs (scripts/pane-to-png.py).
+# Pictures of the terminal's half blocks (docs/design.md, one in the README): ca32k-render --view
+# in tmux panes of 160x50 and 80x24, in 256 colours and in true colour, held at one generation,
+# captured with tmux capture-pane -e and drawn as PNGs (scripts/pane-to-png.py).
 #   scripts/terminal-pictures.sh OUT_DIR [RENDER] [PREFIX]
 #   (RENDER default build/test/ca32k-render; PREFIX default "after"; GENERATION default 150)
 set -euo pipefail

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Pictures of the window at its defaults for the README: the whole screen of a 1280x800 desktop
+# Pictures of the window's scales (docs/design.md): the whole screen of a 1280x800 desktop
 # showing 640x480 and of a 1920x1080 one showing 800x600 (Xvfb with openbox), full screen as
 # the window opens, held at one generation of a fixed run (ca32k-render --view, the same window;
 # Pause, then '.' steps one generation at a time), taken with xwd and made PNGs by ffmpeg at half

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The web page: builds it with emscripten, builds the native ca32k-render to compare its pixels
-# with, and runs the browser tests in headless chromium (Playwright), then prints the page's
-# speed.
+# The web page: builds it with emscripten, runs the row engine's differential test compiled for
+# WebAssembly (node), builds the native ca32k-render to compare the page's pixels with, and runs
+# the browser tests in headless chromium (Playwright), then prints the page's speed beside the
+# native engine's.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/install-deps.sh
@@ -19,6 +20,7 @@ jobs=$(nproc)
 emcmake cmake -S . -B build/web -G Ninja -DCA32K_WEB=ON -DCMAKE_BUILD_TYPE=Release \
   -DCA32K_WERROR=ON >/dev/null
 cmake --build build/web -j "$jobs"
+node build/web/wasm-tests/ca32k_wasm_engine_test.js --gtest_brief=1
 # The native ca32k-render to compare with: from the Release tree scripts/test.sh has built
 # (CA32K_RELEASE_BUILD), else from a Release build of its own.
 release=${CA32K_RELEASE_BUILD:-}

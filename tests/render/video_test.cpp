@@ -93,7 +93,7 @@ TEST(Video, NameIsNeverReadAsAnOptionOrAProtocol) {
 
 // x264 at 6400x4800 (--mode 3 --scale 8) took 11 GB with its default threads and lookahead, and
 // 14 GB lossless; libvpx 3.7 and 5.5 GB. Large frames are encoded one at a time in slices, with a
-// short lookahead (the README gives the peaks measured with these).
+// short lookahead (docs/performance.md gives the peaks measured with these).
 TEST(Video, LargeFramesAreEncodedWithBoundedMemory) {
     struct BoundCase {
         ca32k::VideoFormat format;

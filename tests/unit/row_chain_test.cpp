@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,11 +14,14 @@
 namespace ca32k::row_engine {
 namespace {
 
-// Two words a vector, the lanes' top bits gathered one by one.
-struct PlainWords {
+// Two words a vector, the lanes' top bits gathered one by one; if_dark's words kept in an
+// array (as for AVX2) or read again where they lie (as for WebAssembly).
+template <bool kKeeps> struct PlainWords {
     static constexpr int kWordLanes = 2;
+    static constexpr bool kKeepsWords = kKeeps;
     using W = std::uint64_t __attribute__((vector_size(16)));
     static constexpr W kWordBits = {1, 2};
+    static W words_of(std::uint32_t bits) { return (W)(((W{} + bits) & kWordBits) == kWordBits); }
     static std::uint32_t top_bits(W words) {
         return static_cast<std::uint32_t>(words[0] >> 63 | (words[1] >> 63) << 1);
     }
@@ -57,10 +59,10 @@ Answer by_cells(const Words& if_dark, const Words& if_lit, std::uint32_t first_l
 
 // The answer for the first kWords words of each group of kMaxGroupWords, packed one group after
 // the other as the engine packs them; the words after them are left 0.
-template <int kGroups, int kWords>
+template <int kGroups, int kWords, bool kKeeps>
 Answer by_chain(const Words& if_dark, const Words& if_lit, std::uint32_t first_left) {
-    using Chain = RowChain<PlainWords, kGroups, kWords>;
-    constexpr int kPacked = Chain::kVectors * PlainWords::kWordLanes;
+    using Chain = RowChain<PlainWords<kKeeps>, kGroups, kWords>;
+    constexpr int kPacked = Chain::kVectors * PlainWords<kKeeps>::kWordLanes;
     std::array<std::uint64_t, kPacked> dark{};
     std::array<std::uint64_t, kPacked> lit{};
     for (int g = 0; g < kGroups; ++g) {
@@ -69,19 +71,9 @@ Answer by_chain(const Words& if_dark, const Words& if_lit, std::uint32_t first_l
             lit[g * kWords + w] = if_lit[g * kMaxGroupWords + w];
         }
     }
-    using W = PlainWords::W;
-    std::array<W, Chain::kVectors> dark_vectors;
-    std::array<W, Chain::kVectors> lit_vectors;
-    std::array<W, Chain::kVectors> left_out;
-    std::array<W, Chain::kVectors> lit_out;
-    std::memcpy(dark_vectors.data(), dark.data(), sizeof dark);
-    std::memcpy(lit_vectors.data(), lit.data(), sizeof lit);
-    Chain::solve(dark_vectors.data(), lit_vectors.data(), first_left, left_out.data(),
-                 lit_out.data());
     std::array<std::uint64_t, kPacked> left_words;
     std::array<std::uint64_t, kPacked> lit_words;
-    std::memcpy(left_words.data(), left_out.data(), sizeof left_words);
-    std::memcpy(lit_words.data(), lit_out.data(), sizeof lit_words);
+    Chain::solve(dark.data(), lit.data(), first_left, left_words.data(), lit_words.data());
     Answer answer{Words(if_dark.size(), 0), Words(if_dark.size(), 0)};
     for (int g = 0; g < kGroups; ++g) {
         for (int w = 0; w < kWords; ++w) {
@@ -103,25 +95,28 @@ Answer within(Answer answer, int words) {
     return answer;
 }
 
-template <int kGroups>
+template <int kGroups, bool kKeeps>
 void expect_every_length(const Words& if_dark, const Words& if_lit, std::uint32_t first_left,
                          const std::string& what) {
     const Answer cells = by_cells(if_dark, if_lit, first_left);
-    EXPECT_EQ((by_chain<kGroups, 8>(if_dark, if_lit, first_left)), cells) << what << ", 8 words";
-    EXPECT_EQ((by_chain<kGroups, 7>(if_dark, if_lit, first_left)), within(cells, 7))
+    EXPECT_EQ((by_chain<kGroups, 8, kKeeps>(if_dark, if_lit, first_left)), cells)
+        << what << ", 8 words";
+    EXPECT_EQ((by_chain<kGroups, 7, kKeeps>(if_dark, if_lit, first_left)), within(cells, 7))
         << what << ", 7 words";
-    EXPECT_EQ((by_chain<kGroups, 3>(if_dark, if_lit, first_left)), within(cells, 3))
+    EXPECT_EQ((by_chain<kGroups, 3, kKeeps>(if_dark, if_lit, first_left)), within(cells, 3))
         << what << ", 3 words";
-    EXPECT_EQ((by_chain<kGroups, 1>(if_dark, if_lit, first_left)), within(cells, 1))
+    EXPECT_EQ((by_chain<kGroups, 1, kKeeps>(if_dark, if_lit, first_left)), within(cells, 1))
         << what << ", 1 word";
 }
 
 void expect_solved(const Words& if_dark, const Words& if_lit, std::uint32_t first_left,
                    const std::string& what) {
     if (if_dark.size() == kMaxGroupWords) {
-        expect_every_length<1>(if_dark, if_lit, first_left, what);
+        expect_every_length<1, true>(if_dark, if_lit, first_left, what + ", words kept");
+        expect_every_length<1, false>(if_dark, if_lit, first_left, what + ", words read again");
     } else {
-        expect_every_length<3>(if_dark, if_lit, first_left, what);
+        expect_every_length<3, true>(if_dark, if_lit, first_left, what + ", words kept");
+        expect_every_length<3, false>(if_dark, if_lit, first_left, what + ", words read again");
     }
 }
 

@@ -10,8 +10,10 @@ import zlib from "node:zlib";
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, "../..");
 
-// The built page (index.html, ca32k.js, ca32k.wasm) and the native ca32k-render.
+// The built page (index.html, ca32k.js, ca32k.wasm), the web build's other programs and the
+// native ca32k-render.
 export const pageDir = path.resolve(process.env.CA32K_WEB_DIR ?? path.join(repo, "build/web/web"));
+export const wasmTestsDir = path.resolve(pageDir, "../wasm-tests");
 export const renderTool = path.resolve(
   process.env.CA32K_RENDER ?? path.join(repo, "build/release/ca32k-render"),
 );
@@ -22,11 +24,15 @@ const contentTypes = {
   ".wasm": "application/wasm",
 };
 
-// Serves the page's files, and nothing outside its folder, on a free port of 127.0.0.1.
-export async function startServer() {
+// Serves the page's files (or those of another folder, with more files given by their paths),
+// and nothing outside them, on a free port of 127.0.0.1.
+export async function startServer(dir = pageDir, moreFiles = {}) {
   const files = new Map();
-  for (const name of fs.readdirSync(pageDir)) {
-    files.set("/" + name, fs.readFileSync(path.join(pageDir, name)));
+  for (const name of fs.readdirSync(dir)) {
+    files.set("/" + name, fs.readFileSync(path.join(dir, name)));
+  }
+  for (const [name, body] of Object.entries(moreFiles)) {
+    files.set(name, Buffer.from(body));
   }
   // Command lines in the URL as long as browsers take them (2 MB), not only the usual 16 KB.
   const server = http.createServer({ maxHeaderSize: 4 << 20 }, (request, response) => {
