@@ -2,7 +2,9 @@
 // cells that changed: each cell an upper half block whose foreground is the upper pixel and
 // background the lower, or the lower half block with the two the other way round, or for a cell
 // of one colour a space or a full block, whichever needs the fewest bytes of colour changes from
-// the colours the cell before left; cursor moves only over cells that stay.
+// the colours the cell before left. A cell's mirror images in the picture (the other half, the
+// other way up) follow it in the same colours where moving there costs less than their colours
+// would; otherwise the cursor moves only over cells that stay, the shortest way.
 #pragma once
 
 #include "platform/terminal/frame_layout.h"
@@ -43,9 +45,8 @@ class FrameEncoder {
     std::uint32_t background_ = 0;
     bool foreground_known_ = false;
     bool background_known_ = false;
-    std::vector<char> scratch_;          // the frame's bytes, before they go to `out`
-    std::vector<std::uint32_t> changed_; // a row's changed cells
-    std::vector<int> changed_columns_;
+    std::vector<char> scratch_;         // the frame's bytes, before they go to `out`
+    std::vector<std::uint8_t> pending_; // per cell: changed, not drawn yet
 };
 
 } // namespace ca32k

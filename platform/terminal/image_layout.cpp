@@ -85,8 +85,13 @@ void make_image(const ImageLayout& layout, const FrameView& picture,
     for (int y = 0; y < picture.height; ++y) {
         const std::uint16_t* row = picture.row(y);
         std::uint32_t* first = pixel;
-        for (int x = 0; x < picture.width; ++x) {
-            pixel = std::fill_n(pixel, s, rgb888(row[x]));
+        if (s == 1) { // the usual scale in a terminal of images: a loop the compiler vectorises
+            pixel = std::transform(row, row + picture.width, pixel,
+                                   [](std::uint16_t v) { return rgb888(v); });
+        } else {
+            for (int x = 0; x < picture.width; ++x) {
+                pixel = std::fill_n(pixel, s, rgb888(row[x]));
+            }
         }
         for (int copy = 1; copy < s; ++copy) {
             pixel = std::copy(first, first + layout.width, pixel);

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ca32k {
 
@@ -15,7 +20,11 @@ constexpr int kSixelRows = 6;
 constexpr char kNoBits = '?';   // a sixel of no pixels; '?' + bits for the others
 constexpr int kShortestRun = 4; // "!n" and the sixel pay off from runs of four
 constexpr int kColours = 1 << 15;
-constexpr int kNone = -1;
+constexpr std::int16_t kNone = -1;
+// A column's pixel that is painted already, or below the image; and no register chosen yet.
+// Neither is a register (there are at most kColours).
+constexpr std::uint16_t kPainted = 0xFFFF;
+constexpr std::uint16_t kNoneChosen = 0xFFFE;
 
 // A pixel as 15 bits (the screen's colours are 5 bits a channel widened to 8), with `shift` low
 // bits of each channel dropped.
@@ -26,70 +35,170 @@ int colour_key(std::uint32_t rgb, int shift) {
     return r << 10 | g << 5 | b;
 }
 
-// One colour's sixels along a band: (column, bits) in column order.
-struct ColumnBits {
-    int column;
-    int bits;
+// For each channel level, the lowest level that sixel shows as the same percentage at `levels`.
+std::array<std::uint8_t, 32> levels_shown_alike(const ChannelLevels& levels) {
+    std::array<std::uint8_t, 32> same_as{};
+    for (int v = 0; v < 32; ++v) {
+        int u = 0;
+        while (sixel_percent(levels[static_cast<std::size_t>(u)]) !=
+               sixel_percent(levels[static_cast<std::size_t>(v)])) {
+            ++u;
+        }
+        same_as[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(u);
+    }
+    return same_as;
+}
+
+// "#n", the choice of register n, written as eight bytes at once.
+struct Select {
+    char text[7];
+    std::uint8_t length;
+};
+static_assert(sizeof(Select) == 8);
+
+Select select_text(int reg) {
+    Select select{{'#'}, 0};
+    select.length = static_cast<std::uint8_t>(
+        std::to_chars(select.text + 1, select.text + sizeof select.text, reg).ptr - select.text);
+    return select;
+}
+
+// The selects of the registers most images use, made once.
+const std::array<Select, 1024>& common_selects() {
+    static const std::array<Select, 1024> selects = [] {
+        std::array<Select, 1024> made{};
+        for (std::size_t reg = 0; reg < made.size(); ++reg) {
+            made[reg] = select_text(static_cast<int>(reg));
+        }
+        return made;
+    }();
+    return selects;
+}
+
+// The registers of one column of a band of six pixel rows (and two lanes never painted).
+struct alignas(16) Column {
+    std::uint16_t reg[8];
 };
 
 // What an image's encoding needs, kept from image to image on the thread (the terminal's) so
 // that no frame pays for it again: the register of each colour key (kNone for every key between
-// two images), a band's sixels by column and by register, the text before it goes out.
+// two images), the sixels of each column of a band, the text before it goes out.
 struct Workspace {
-    std::vector<int> register_of = std::vector<int>(kColours, kNone);
-    std::vector<std::uint32_t> colours; // by register
-    std::vector<int> keys;              // by register: the key it stands for
-    // A band's sixels, each register's in a list in column order: its first and last, and for
-    // each sixel the next of its register (kNone at the end); the registers in the band, in the
-    // order they first appear.
-    std::vector<ColumnBits> items;
-    std::vector<int> next;
-    std::vector<int> first_item; // by register, kNone when not in the band
-    std::vector<int> last_item;
-    std::vector<int> in_band;
-    std::vector<std::uint16_t> pixel_registers; // the image's pixels' registers, row by row
+    std::vector<std::int16_t> register_of = std::vector<std::int16_t>(kColours, kNone);
+    std::vector<int> keys = std::vector<int>(kColours); // every key given a register
+    int key_count = 0;
+    std::vector<std::uint32_t> colours = std::vector<std::uint32_t>(kColours); // by register
+    int colour_count = 0;
+    std::vector<Select> selects; // by register
+    std::vector<Column> columns; // the image's pixels' registers, a band after another
     std::vector<char> text;
 };
 
 void forget_registers(Workspace& w) {
-    for (const int key : w.keys) {
-        w.register_of[static_cast<std::size_t>(key)] = kNone;
+    for (int i = 0; i < w.key_count; ++i) {
+        w.register_of[static_cast<std::size_t>(w.keys[static_cast<std::size_t>(i)])] = kNone;
     }
-    w.colours.clear();
-    w.keys.clear();
+    w.key_count = 0;
+    w.colour_count = 0;
+}
+
+// A key seen for the first time: its register, a new one unless it looks like another's
+// (`same_as`); kNone when there are no more.
+[[gnu::noinline]] int register_new_key(int key, std::uint32_t rgb, int registers,
+                                       const std::array<std::uint8_t, 32>* same_as, Workspace& w) {
+    std::int16_t* const register_of = w.register_of.data();
+    int reg = kNone;
+    if (same_as != nullptr) {
+        const auto& alike = *same_as;
+        const int shown = alike[static_cast<std::size_t>(key >> 10)] << 10 |
+                          alike[static_cast<std::size_t>(key >> 5 & 31)] << 5 |
+                          alike[static_cast<std::size_t>(key & 31)];
+        if (shown != key) {
+            reg = register_of[shown];
+            if (reg == kNone) {
+                if (w.colour_count == registers) {
+                    return kNone;
+                }
+                reg = w.colour_count++;
+                w.colours[static_cast<std::size_t>(reg)] = rgb;
+                register_of[shown] = static_cast<std::int16_t>(reg);
+                w.keys[static_cast<std::size_t>(w.key_count++)] = shown;
+            }
+        }
+    }
+    if (reg == kNone) {
+        if (w.colour_count == registers) {
+            return kNone;
+        }
+        reg = w.colour_count++;
+        w.colours[static_cast<std::size_t>(reg)] = rgb;
+    }
+    register_of[key] = static_cast<std::int16_t>(reg);
+    w.keys[static_cast<std::size_t>(w.key_count++)] = key;
+    return reg;
+}
+
+// The pixels' registers, one for each colour key with `shift` (at 0, colours that sixel shows
+// alike, `same_as`, share one), into the columns of the bands; false when they need more than
+// `registers`.
+bool assign_registers(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
+                      int registers, const std::array<std::uint8_t, 32>* same_as, int shift,
+                      Workspace& w) {
+    forget_registers(w);
+    const std::int16_t* const register_of = w.register_of.data();
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = pixels + y * stride;
+        Column* band = w.columns.data() + static_cast<std::size_t>(y / kSixelRows) * width;
+        const int lane = y % kSixelRows;
+        for (int x = 0; x < width; ++x) {
+            const int key = colour_key(row[x], shift);
+            int reg = register_of[key];
+            if (reg == kNone) [[unlikely]] {
+                reg = register_new_key(key, row[x], registers, same_as, w);
+                if (reg == kNone) {
+                    return false;
+                }
+            }
+            band[x].reg[lane] = static_cast<std::uint16_t>(reg);
+        }
+    }
+    return true;
 }
 
 // Registers for the image's colours, dropping low bits until they fit, and each pixel's.
 void make_palette(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
-                  int registers, Workspace& w) {
-    w.pixel_registers.resize(static_cast<std::size_t>(width) * height);
-    int shift = 0;
-    for (; shift <= 5; ++shift) {
-        forget_registers(w);
-        bool fits = true;
-        for (int y = 0; y < height && fits; ++y) {
-            const std::uint32_t* row = pixels + y * stride;
-            std::uint16_t* regs = w.pixel_registers.data() + static_cast<std::size_t>(y) * width;
-            for (int x = 0; x < width; ++x) {
-                const int key = colour_key(row[x], shift);
-                int& reg = w.register_of[static_cast<std::size_t>(key)];
-                if (reg == kNone) {
-                    if (static_cast<int>(w.colours.size()) == registers) {
-                        fits = false;
-                        break;
-                    }
-                    reg = static_cast<int>(w.colours.size());
-                    w.colours.push_back(row[x]);
-                    w.keys.push_back(key);
-                }
-                regs[x] = static_cast<std::uint16_t>(reg);
-            }
-        }
-        if (fits) {
+                  int registers, const std::array<std::uint8_t, 32>& same_as, Workspace& w) {
+    const std::size_t bands = static_cast<std::size_t>((height + kSixelRows - 1) / kSixelRows);
+    w.columns.resize(bands * static_cast<std::size_t>(width));
+    Column unpainted{};
+    std::fill(std::begin(unpainted.reg), std::end(unpainted.reg), kPainted);
+    std::fill(w.columns.begin(), w.columns.end(), unpainted); // lanes below the image stay so
+    bool alike = false;
+    for (std::size_t v = 0; v < same_as.size(); ++v) {
+        alike = alike || same_as[v] != v;
+    }
+    for (int shift = 0; shift <= 5; ++shift) {
+        if (assign_registers(pixels, width, height, stride, registers,
+                             alike && shift == 0 ? &same_as : nullptr, shift, w)) {
             break;
         }
     }
+    const std::array<Select, 1024>& common = common_selects();
+    w.selects.resize(static_cast<std::size_t>(w.colour_count));
+    for (std::size_t reg = 0; reg < w.selects.size(); ++reg) {
+        w.selects[reg] = reg < common.size() ? common[reg] : select_text(static_cast<int>(reg));
+    }
 }
+
+// "00" to "99".
+constexpr auto kTwoDigits = [] {
+    std::array<char, 200> digits{};
+    for (int n = 0; n < 100; ++n) {
+        digits[static_cast<std::size_t>(2 * n)] = static_cast<char>('0' + n / 10);
+        digits[static_cast<std::size_t>(2 * n + 1)] = static_cast<char>('0' + n % 10);
+    }
+    return digits;
+}();
 
 // Writes into room made beforehand for the worst case: no test per byte.
 struct TextWriter {
@@ -100,91 +209,152 @@ struct TextWriter {
         std::memcpy(end, s.data(), s.size());
         end += s.size();
     }
-    void number(int n) { end = std::to_chars(end, end + 12, n).ptr; }
+    void number(int n) {
+        if (n < 10) {
+            put(static_cast<char>('0' + n));
+        } else if (n < 100) {
+            std::memcpy(end, &kTwoDigits[static_cast<std::size_t>(2 * n)], 2);
+            end += 2;
+        } else if (n < 1000) {
+            put(static_cast<char>('0' + n / 100));
+            std::memcpy(end, &kTwoDigits[static_cast<std::size_t>(2 * (n % 100))], 2);
+            end += 2;
+        } else {
+            end = std::to_chars(end, end + 12, n).ptr;
+        }
+    }
+    void select(const Select& s) {
+        std::memcpy(end, &s, sizeof s);
+        end += s.length;
+    }
+    // `count` (0 or more) of one sixel.
     void run(char sixel, int count) {
-        if (count >= kShortestRun) {
+        if (count == 1) {
+            put(sixel);
+        } else if (count >= kShortestRun) {
             put('!');
             number(count);
             put(sixel);
-            return;
-        }
-        for (int i = 0; i < count; ++i) {
-            put(sixel);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                put(sixel);
+            }
         }
     }
 };
 
-// One colour's sixels along a band (its list from `item` on), each run of the same sixel, gaps
-// included, as one.
-void write_colour_row(const Workspace& w, int item, TextWriter& out) {
-    int column = 0;
-    char run_sixel = 0;
-    int run = 0;
-    const auto put = [&](char sixel, int length) {
-        if (sixel == run_sixel) {
-            run += length;
-            return;
-        }
-        if (run > 0) {
-            out.run(run_sixel, run);
-        }
-        run_sixel = sixel;
-        run = length;
-    };
-    for (; item != kNone; item = w.next[static_cast<std::size_t>(item)]) {
-        const ColumnBits& sixel = w.items[static_cast<std::size_t>(item)];
-        if (sixel.column > column) {
-            put(kNoBits, sixel.column - column);
-        }
-        put(static_cast<char>(kNoBits + sixel.bits), 1);
-        column = sixel.column + 1;
+// How many pixels a sixel's bits paint (std::popcount is a call without the instruction).
+constexpr auto kPixelsIn = [] {
+    std::array<std::uint8_t, 64> pixels{};
+    for (unsigned bits = 0; bits < pixels.size(); ++bits) {
+        pixels[bits] = static_cast<std::uint8_t>(std::popcount(bits));
     }
-    if (run > 0) {
-        out.run(run_sixel, run);
+    return pixels;
+}();
+
+// A column's lanes in a vector register where there is one: loaded, compared with a register
+// in each lane, the lanes found as a sixel's bits, and stored with them painted.
+#if defined(__SSE2__)
+using Lanes = __m128i;
+Lanes load(const Column& column) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(column.reg));
+}
+Lanes splat(std::uint16_t reg) {
+    return _mm_set1_epi16(static_cast<short>(reg));
+}
+Lanes equal(Lanes lanes, Lanes regs) {
+    return _mm_cmpeq_epi16(lanes, regs);
+}
+unsigned bits_of(Lanes same) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(same, same))) & 0x3Fu;
+}
+void store_painted(Column& column, Lanes lanes, Lanes same) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(column.reg), _mm_or_si128(lanes, same));
+}
+#else
+using Lanes = Column;
+Lanes load(const Column& column) {
+    return column;
+}
+Lanes splat(std::uint16_t reg) {
+    Lanes lanes{};
+    std::fill(std::begin(lanes.reg), std::end(lanes.reg), reg);
+    return lanes;
+}
+Lanes equal(Lanes lanes, Lanes regs) {
+    for (int k = 0; k < 8; ++k) {
+        lanes.reg[k] = lanes.reg[k] == regs.reg[k] ? kPainted : 0;
+    }
+    return lanes;
+}
+unsigned bits_of(Lanes same) {
+    unsigned bits = 0;
+    for (int k = 0; k < kSixelRows; ++k) {
+        bits |= unsigned{same.reg[k] != 0} << k;
+    }
+    return bits;
+}
+void store_painted(Column& column, Lanes lanes, Lanes same) {
+    for (int k = 0; k < 8; ++k) {
+        column.reg[k] = lanes.reg[k] | same.reg[k];
     }
 }
+#endif
 
-// A band of six rows (fewer at the bottom): each register's sixels along it, in one pass over
-// its pixels, then each register's row of them.
-void write_band(const std::uint16_t* registers, int width, int rows, Workspace& w,
+// A band of six rows (fewer at the bottom), painted in passes across it, each pass one colour
+// of every column that has pixels left, the colour painted last where the column has it (all its
+// pixels at once). A pass thus paints a column after the one before at the cost of a sixel, or
+// of a sixel and a change of colour, where a pass of one colour would pay for the gap since its
+// last pixel: in the automaton's pictures neighbours seldom share a colour, so that is the
+// shorter. There are at most as many passes as rows.
+void write_band(Column* columns, int width, int rows, const Select* selects, std::uint16_t& current,
                 TextWriter& text) {
-    w.first_item.resize(w.colours.size(), kNone);
-    w.last_item.resize(w.colours.size(), kNone);
-    w.items.clear();
-    w.next.clear();
-    w.in_band.clear();
-    for (int x = 0; x < width; ++x) {
-        for (int k = 0; k < rows; ++k) {
-            const std::size_t reg = registers[static_cast<std::size_t>(k) * width + x];
-            const int last = w.last_item[reg];
-            if (last != kNone && w.items[static_cast<std::size_t>(last)].column == x) {
-                w.items[static_cast<std::size_t>(last)].bits |= 1 << k;
-                continue;
+    int left = width * rows;
+    TextWriter out{text.end};
+    std::uint16_t reg = current;
+    Lanes chosen = splat(reg);
+    const Lanes painted = splat(kPainted);
+    for (bool first_pass = true; left > 0; first_pass = false) {
+        if (!first_pass) {
+            out.put('$'); // back to the band's first column
+        }
+        // The run of one sixel not yet written; a run of gaps at the end of the pass never is.
+        char run_sixel = 0;
+        int run = 0;
+        for (int x = 0; x < width; ++x) {
+            Column& column = columns[x];
+            const Lanes lanes = load(column);
+            Lanes same = equal(lanes, chosen);
+            unsigned bits = bits_of(same);
+            if (bits == 0) {
+                const unsigned unpainted = ~bits_of(equal(lanes, painted)) & 0x3Fu;
+                if (unpainted != 0) {
+                    out.run(run_sixel, run);
+                    run = 0;
+                    reg = column.reg[std::countr_zero(unpainted)];
+                    out.select(selects[reg]);
+                    chosen = splat(reg);
+                    same = equal(lanes, chosen);
+                    bits = bits_of(same);
+                }
             }
-            const int item = static_cast<int>(w.items.size());
-            w.items.push_back({x, 1 << k});
-            w.next.push_back(kNone);
-            if (last == kNone) {
-                w.first_item[reg] = item;
-                w.in_band.push_back(static_cast<int>(reg));
+            store_painted(column, lanes, same);
+            left -= kPixelsIn[bits];
+            const char sixel = static_cast<char>(kNoBits + bits);
+            if (sixel == run_sixel) {
+                ++run;
             } else {
-                w.next[static_cast<std::size_t>(last)] = item;
+                out.run(run_sixel, run);
+                run_sixel = sixel;
+                run = 1;
             }
-            w.last_item[reg] = item;
+        }
+        if (run_sixel != kNoBits) {
+            out.run(run_sixel, run);
         }
     }
-    bool first_colour = true;
-    for (const int reg : w.in_band) {
-        if (!first_colour) {
-            text.put('$'); // back to the band's first column
-        }
-        first_colour = false;
-        text.put('#');
-        text.number(reg);
-        write_colour_row(w, w.first_item[static_cast<std::size_t>(reg)], text);
-        w.first_item[static_cast<std::size_t>(reg)] = kNone;
-        w.last_item[static_cast<std::size_t>(reg)] = kNone;
-    }
+    current = reg;
+    text.end = out.end;
 }
 
 } // namespace
@@ -200,12 +370,12 @@ void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std:
         return;
     }
     thread_local Workspace w;
-    make_palette(pixels, width, height, stride, std::max(registers, 1), w);
-    const std::size_t colours = w.colours.size();
-    // The most a band can take (each sixel after a gap, in a colour of its own: "!nnnnn?" and
-    // the sixel; each colour's "$#nnnnn"), and the most the colours' definitions can.
-    const std::size_t longest_band =
-        static_cast<std::size_t>(width) * kSixelRows * 16 + colours * 16 + 16;
+    make_palette(pixels, width, height, stride, std::clamp(registers, 1, kColours),
+                 levels_shown_alike(levels), w);
+    const auto colours = static_cast<std::size_t>(w.colour_count);
+    // The most a band can take (each pass's "$"; each sixel after a gap, "!nnnnn?", in a colour
+    // of its own, "#nnnnn" written as eight bytes), and the most the colours' definitions can.
+    const std::size_t longest_band = static_cast<std::size_t>(width) * kSixelRows * 24 + 16;
     w.text.resize(std::max(longest_band, 64 + colours * 32));
     TextWriter text{w.text.data()};
     const auto flush = [&] {
@@ -217,21 +387,28 @@ void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std:
     text.number(width);
     text.put(';');
     text.number(height);
+    // Each level's ";percent" at the brightness.
+    std::array<Select, 32> percents{};
+    for (std::size_t v = 0; v < percents.size(); ++v) {
+        Select& p = percents[v];
+        p.text[0] = ';';
+        p.length = static_cast<std::uint8_t>(
+            std::to_chars(p.text + 1, p.text + sizeof p.text, sixel_percent(levels[v])).ptr -
+            p.text);
+    }
     for (std::size_t reg = 0; reg < colours; ++reg) {
-        const std::uint32_t rgb = rgb_at_levels(levels, w.colours[reg]);
-        text.put('#');
-        text.number(static_cast<int>(reg));
-        text.text(";2;");
-        text.number(sixel_percent(static_cast<int>(rgb >> 16)));
-        text.put(';');
-        text.number(sixel_percent(static_cast<int>((rgb >> 8) & 0xFF)));
-        text.put(';');
-        text.number(sixel_percent(static_cast<int>(rgb & 0xFF)));
+        const std::uint32_t rgb = w.colours[reg]; // a widened channel's top five bits: its level
+        text.select(w.selects[reg]);
+        text.text(";2");
+        text.select(percents[rgb >> 19 & 31]);
+        text.select(percents[rgb >> 11 & 31]);
+        text.select(percents[rgb >> 3 & 31]);
     }
     flush();
+    std::uint16_t current = kNoneChosen; // a new image's register is the terminal's own
     for (int top = 0; top < height; top += kSixelRows) {
-        write_band(w.pixel_registers.data() + static_cast<std::size_t>(top) * width, width,
-                   std::min(kSixelRows, height - top), w, text);
+        write_band(w.columns.data() + static_cast<std::size_t>(top / kSixelRows) * width, width,
+                   std::min(kSixelRows, height - top), w.selects.data(), current, text);
         if (top + kSixelRows < height) {
             text.put('-'); // the next band
         }

@@ -1,5 +1,7 @@
 // Sixel graphics for the picture: one image of a band of rows, shown at the cursor, each pixel
-// painted (no transparent ones), in bands of six pixel rows with a run-length code.
+// painted (no transparent ones), in bands of six pixel rows with a run-length code, each band in
+// passes across it that change colour from column to column rather than skip to the next
+// pixel of one colour.
 #pragma once
 
 #include "platform/kit/brightness.h"
@@ -17,7 +19,8 @@ namespace ca32k {
 void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
                         int registers, std::string& out);
 // The same with each register's colour shown at `levels` (the brightness); the registers are
-// chosen from the image's own colours, as above.
+// chosen from the image's own colours, as above, and colours that sixel shows alike at `levels`
+// (the same percentages) share one.
 void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
                         int registers, const ChannelLevels& levels, std::string& out);
 

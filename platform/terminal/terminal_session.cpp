@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <termios.h>
@@ -49,6 +51,10 @@ struct Session {
     std::atomic<unsigned> epoch{0};
     std::atomic<int> watcher{-1}; // an eventfd told of changes made by signals
     int fd = -1;
+    // The frames' own descriptor of the terminal (a duplicate of `fd`), and /dev/null, which
+    // takes its place once the terminal is given back for good; -1 without them.
+    int frames_fd = -1;
+    int null_fd = -1;
     termios saved{};
     termios raw{};
     std::atomic<int> kitty_on{0};
@@ -76,9 +82,17 @@ void notify_watcher() {
     }
 }
 
-// The writes to the terminal are non-blocking: one in progress ends at once.
+// Set by block_session_signals_in_this_thread: the only handlers that can run on this thread are
+// those of the crash signals. Its writes then hold no signals off; `writing_here` tells such a
+// handler that it interrupted one of them, which it must not wait for.
+thread_local bool session_signals_held_off_here = false;
+thread_local volatile std::sig_atomic_t writing_here = 0;
+
+// The writes to the terminal are non-blocking: one in progress ends at once (but the one this
+// handler's thread was interrupted in, which goes on once the handler is done).
 void wait_for_writers() {
-    for (int waited = 0; session.writers.load() != 0 && waited < kLeaveTimeoutMs; ++waited) {
+    const int own = writing_here != 0 ? 1 : 0;
+    for (int waited = 0; session.writers.load() > own && waited < kLeaveTimeoutMs; ++waited) {
         poll(nullptr, 0, 1);
     }
 }
@@ -131,6 +145,11 @@ void close_session() {
         return;
     }
     session.shown.store(0);
+    if (session.frames_fd >= 0 && session.null_fd >= 0) {
+        // A write this handler interrupted on its own thread goes on once the handler is done, if
+        // it returns: into /dev/null then, never after the restore.
+        dup2(session.null_fd, session.frames_fd);
+    }
     give_back_terminal();
     remove_image_files_now(); // the kitty image's file, if it has one
     release_standard_output();
@@ -267,6 +286,25 @@ void remove_handlers() {
     session.handlers_installed = false;
 }
 
+void close_frames_descriptors() {
+    for (int* fd : {&session.frames_fd, &session.null_fd}) {
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+    }
+}
+
+// Both or neither: without them the frames go to `fd` with the signals held off at each write.
+void open_frames_descriptors() {
+    close_frames_descriptors();
+    session.frames_fd = fcntl(session.fd, F_DUPFD_CLOEXEC, 0);
+    session.null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (session.frames_fd < 0 || session.null_fd < 0) {
+        close_frames_descriptors();
+    }
+}
+
 // With the session's signals held off, so that no handler runs meanwhile.
 class SessionSignalsBlocked {
   public:
@@ -354,6 +392,7 @@ bool enter_terminal_session(int fd, const std::string& greeting, std::string& er
         return false;
     }
     tcflush(fd, TCIFLUSH); // the rest of the menu's line never reaches the keyboard
+    open_frames_descriptors();
     hold_standard_output(fd);
     write_with_timeout(fd, kEnterSequence, sizeof kEnterSequence - 1, kLeaveTimeoutMs);
     write_with_timeout(fd, greeting.data(), greeting.size(), kLeaveTimeoutMs);
@@ -378,7 +417,7 @@ void block_session_signals_in_this_thread() {
     for (int signal_number : kCrashSignals) {
         sigdelset(&set, signal_number);
     }
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    session_signals_held_off_here = pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
 }
 
 void leave_terminal_session() {
@@ -391,6 +430,7 @@ void leave_terminal_session() {
             remove_handlers();
         }
         session.watcher.store(-1);
+        close_frames_descriptors();
         // A signal that came meanwhile is delivered as the block ends, with the handlers of
         // before.
     }
@@ -407,10 +447,17 @@ unsigned terminal_session_epoch() {
 
 // The count of writers goes up before the flags are looked at, and a handler changes a flag
 // before it waits for the count to be 0: either the write sees the flag changed, or the handler
-// sees the write and waits for it (all of them sequentially consistent).
+// sees the write and waits for it (all of them sequentially consistent). A handler on the
+// writing thread itself (only a crash signal's, where the thread holds the others off) cannot
+// wait for it: it points the frames' descriptor at /dev/null before it restores the terminal.
 ssize_t write_to_terminal_session(const char* bytes, std::size_t size, unsigned epoch) {
-    const SessionSignalsBlocked blocked; // no handler on this thread while it writes
+    const bool unmasked = session_signals_held_off_here && session.frames_fd >= 0;
+    std::optional<SessionSignalsBlocked> blocked; // no handler on this thread while it writes
+    if (!unmasked) {
+        blocked.emplace();
+    }
     session.writers.fetch_add(1);
+    writing_here = 1;
     ssize_t written = -1;
     if (session.state.load() != kOpen) {
         errno = EPIPE;
@@ -419,8 +466,9 @@ ssize_t write_to_terminal_session(const char* bytes, std::size_t size, unsigned 
     } else if (session.epoch.load() != epoch) {
         errno = ESTALE; // looked at after `shown`, which is set again only after the epoch
     } else {
-        written = write(session.fd, bytes, size);
+        written = write(session.frames_fd >= 0 ? session.frames_fd : session.fd, bytes, size);
     }
+    writing_here = 0;
     session.writers.fetch_sub(1);
     return written;
 }

@@ -64,7 +64,8 @@ void watch_terminal_session(int event_fd);
 
 // For a thread that writes to the terminal: the session's signals from outside (the ending ones,
 // the stops, SIGCONT, SIGWINCH) go to the program's other threads, so that none of their
-// handlers interrupts it; a crash of the thread itself still gives the terminal back.
+// handlers interrupts it; a crash of the thread itself still gives the terminal back. Its writes
+// then need not hold the signals off each time.
 void block_session_signals_in_this_thread();
 
 // Writes all of `size` bytes to a non-blocking `fd`, waiting for room at most about

@@ -68,10 +68,6 @@ if [ "$(id -u)" -eq 0 ]; then
     as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
 fi
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-display=:$(head -n 1 "$work/display")
 # The display is found on PATH, as xscreensaver finds its own in its libexec folder.
 run() {
     "${as_user[@]}" env -i HOME="$work/home" DISPLAY="$display" PATH="$work/bin:/usr/bin:/bin" "$@"
@@ -84,9 +80,31 @@ shot_lit_share() {
     xwd -display "$display" -root -silent >"$work/shot.xwd" && python3 "$picture" "$work/shot.xwd"
 }
 
-run xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
-saver_pid=$!
-wait_for 60 run xscreensaver-command -version >/dev/null 2>&1 || fail "xscreensaver did not start"
+# On a loaded machine xscreensaver now and then stalls for good while it first queries the X
+# server; a fresh X server and xscreensaver get past it.
+start_xscreensaver() {
+    local attempt
+    for attempt in 1 2 3; do
+        [ -z "$saver_pid" ] || { kill "$saver_pid" 2>/dev/null || true; wait "$saver_pid" 2>/dev/null || true; }
+        [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
+        rm -f "$work/display"
+        Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+        xvfb_pid=$!
+        wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
+        display=:$(head -n 1 "$work/display")
+        # Started as a plain command, not through run: a function in the background is a
+        # subshell, and killing it would run this script's clean-up there.
+        "${as_user[@]}" env -i HOME="$work/home" DISPLAY="$display" PATH="$work/bin:/usr/bin:/bin" \
+            xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
+        saver_pid=$!
+        if wait_for 30 run xscreensaver-command -version >/dev/null 2>&1; then
+            return 0
+        fi
+        echo "xscreensaver did not answer in 30 s (attempt $attempt), starting again"
+    done
+    fail "xscreensaver did not start"
+}
+start_xscreensaver
 ! ca32k_running || fail "ca32k runs before the screen is blanked"
 
 run xscreensaver-command -activate >/dev/null

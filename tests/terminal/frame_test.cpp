@@ -401,7 +401,25 @@ struct ModelScreen {
             column = p.size() < 2 || p[1] == 0 ? 0 : static_cast<int>(p[1]) - 1;
             break;
         case 'C':
-            column = std::min(columns - 1, column + static_cast<int>(std::max(p[0], 1u)));
+        case 'D':
+        case 'A':
+        case 'B':
+        case 'd':
+            // Where the last character went into the last column, terminals differ in where
+            // these start from.
+            ASSERT_LT(column, columns) << "a move relative to a held cursor";
+            if (final_byte == 'C' || final_byte == 'D') {
+                const int by = static_cast<int>(std::max(p[0], 1u));
+                column = std::clamp(column + (final_byte == 'C' ? by : -by), 0, columns - 1);
+            } else if (final_byte == 'd') {
+                row = std::clamp(static_cast<int>(std::max(p[0], 1u)) - 1, 0, rows - 1);
+            } else {
+                const int by = static_cast<int>(std::max(p[0], 1u));
+                row = std::clamp(row + (final_byte == 'B' ? by : -by), 0, rows - 1);
+            }
+            break;
+        case 'G':
+            column = std::clamp(static_cast<int>(std::max(p[0], 1u)) - 1, 0, columns - 1);
             break;
         case 'J':
             ASSERT_EQ(p[0], 2u);
@@ -492,6 +510,54 @@ TEST(FrameEncoder, DrawsExactlyTheFrameAndThenOnlyWhatChanged) {
         ModelScreen fresh(30, 9);
         fresh.apply(out);
         expect_shows(fresh, layout, pixels, mode);
+    }
+}
+
+// A picture mirrored both ways, as the automaton's is, in colours that neighbours never share:
+// each cell's three mirror images are drawn in the colours just set for it, at the cost of a
+// cursor move each, so at most a quarter of the cells set colours; changes that keep the
+// symmetry are drawn the same way, and the screen shows exactly the picture.
+TEST(FrameEncoder, DrawsAMirroredCellsMirrorImagesInTheSameColours) {
+    for (const ColourMode mode : {ColourMode::truecolor, ColourMode::palette256}) {
+        const FrameLayout layout = fit_frame(40, 12, 80, 48);
+        ASSERT_FALSE(layout.too_small);
+        const int wide = layout.pixels_wide;
+        const int high = layout.pixels_high;
+        std::mt19937 random(5);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(wide) * high);
+        const auto set_mirrored = [&](int x, int y, std::uint32_t colour) {
+            for (const auto& [px, py] :
+                 {std::pair{x, y}, std::pair{wide - 1 - x, y}, std::pair{x, high - 1 - y},
+                  std::pair{wide - 1 - x, high - 1 - y}}) {
+                pixels[static_cast<std::size_t>(py) * wide + px] = colour;
+            }
+        };
+        for (int y = 0; y < high / 2; ++y) {
+            for (int x = 0; x < (wide + 1) / 2; ++x) {
+                set_mirrored(x, y, random() & 0xFFFFFF);
+            }
+        }
+        ModelScreen screen(40, 12);
+        FrameEncoder encoder;
+        for (int frame = 0; frame < 3; ++frame) {
+            std::string out;
+            encoder.encode(layout, pixels, mode, out);
+            screen.apply(out);
+            expect_shows(screen, layout, pixels, mode);
+            std::size_t colour_changes = 0;
+            for (std::size_t at = out.find("m"); at != std::string::npos;
+                 at = out.find("m", at + 1)) {
+                ++colour_changes;
+            }
+            const int cells = wide * high / 2;
+            EXPECT_LE(colour_changes, static_cast<std::size_t>(cells / 4 + (wide + high) / 2))
+                << "frame " << frame;
+            for (int k = 0; k < 30; ++k) { // some mirrored changes for the next frame
+                set_mirrored(static_cast<int>(random() % static_cast<unsigned>(wide)),
+                             static_cast<int>(random() % static_cast<unsigned>(high)),
+                             random() & 0xFFFFFF);
+            }
+        }
     }
 }
 

@@ -473,34 +473,69 @@ std::uint32_t widened(int r, int g, int b) {
     return w(r) << 16 | w(g) << 8 | w(b);
 }
 
+// Noise (a colour for each pixel, as the automaton's pictures mostly are) and blocks of one
+// colour (runs, pixels of one colour above each other), each pixel read back in its colour.
 TEST(SixelEncoder, PaintsEveryPixelInItsColour) {
     std::mt19937 random(11);
-    for (const auto& [width, height, colours] :
-         {std::tuple{1, 1, 1}, {5, 8, 3}, {13, 6, 40}, {64, 13, 200}, {320, 26, 1000}}) {
-        std::vector<std::uint32_t> palette;
-        for (int c = 0; c < colours; ++c) {
-            palette.push_back(widened(static_cast<int>(random() % 32),
-                                      static_cast<int>(random() % 32),
-                                      static_cast<int>(random() % 32)));
-        }
-        const int stride = width + 3;
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(stride) * height);
-        for (std::uint32_t& p : pixels) {
-            p = palette[random() % palette.size()];
-        }
-        std::string out;
-        encode_sixel_image(pixels.data(), width, height, stride, 1024, out);
-        const SixelPicture picture = decode_sixel(out);
-        ASSERT_EQ(picture.width, width);
-        ASSERT_EQ(picture.height, height);
-        EXPECT_LE(picture.registers_used, colours);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                ASSERT_EQ(picture.pixels[static_cast<std::size_t>(y) * width + x],
-                          percent_of(pixels[static_cast<std::size_t>(y) * stride + x]))
-                    << x << "," << y << " of " << width << "x" << height;
+    for (const bool blocks : {false, true}) {
+        for (const auto& [width, height, colours] : {std::tuple{1, 1, 1},
+                                                     {5, 8, 3},
+                                                     {13, 6, 40},
+                                                     {64, 13, 200},
+                                                     {320, 26, 1000},
+                                                     {100, 7, 1}}) {
+            std::vector<std::uint32_t> palette;
+            for (int c = 0; c < colours; ++c) {
+                palette.push_back(widened(static_cast<int>(random() % 32),
+                                          static_cast<int>(random() % 32),
+                                          static_cast<int>(random() % 32)));
+            }
+            const int stride = width + 3;
+            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(stride) * height);
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                const std::size_t x = i % static_cast<std::size_t>(stride);
+                const std::size_t y = i / static_cast<std::size_t>(stride);
+                pixels[i] =
+                    palette[blocks ? (x / 7 + y / 4) % palette.size() : random() % palette.size()];
+            }
+            std::string out;
+            encode_sixel_image(pixels.data(), width, height, stride, 1024, out);
+            const SixelPicture picture = decode_sixel(out);
+            ASSERT_EQ(picture.width, width);
+            ASSERT_EQ(picture.height, height);
+            EXPECT_LE(picture.registers_used, colours);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    ASSERT_EQ(picture.pixels[static_cast<std::size_t>(y) * width + x],
+                              percent_of(pixels[static_cast<std::size_t>(y) * stride + x]))
+                        << x << "," << y << " of " << width << "x" << height
+                        << (blocks ? " in blocks" : " in noise");
+                }
             }
         }
+    }
+}
+
+// Where the brightness shows two levels as the same percentage, their colours take one register.
+TEST(SixelEncoder, ColoursShownAlikeShareARegister) {
+    const ChannelLevels levels = brightness_levels(4);
+    int low = -1;
+    for (int v = 1; v < 32 && low < 0; ++v) {
+        if (sixel_percent(levels[static_cast<std::size_t>(v)]) ==
+            sixel_percent(levels[static_cast<std::size_t>(v - 1)])) {
+            low = v - 1;
+        }
+    }
+    ASSERT_GE(low, 0) << "no two levels alike at this brightness";
+    const std::vector<std::uint32_t> pixels = {widened(low, 3, 0), widened(low + 1, 3, 0),
+                                               widened(low + 1, 3, 0), widened(low, 3, 0),
+                                               widened(0, 0, 31)};
+    std::string out;
+    encode_sixel_image(pixels.data(), 5, 1, 5, 1024, levels, out);
+    const SixelPicture picture = decode_sixel(out);
+    EXPECT_EQ(picture.registers_used, 2);
+    for (std::size_t x = 0; x < pixels.size(); ++x) {
+        EXPECT_EQ(picture.pixels[x], percent_of(rgb_at_levels(levels, pixels[x]))) << x;
     }
 }
 

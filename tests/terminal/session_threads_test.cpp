@@ -28,14 +28,14 @@ extern "C" ssize_t __real_write(int fd, const void* bytes, std::size_t size);
 namespace ca32k {
 namespace {
 
-std::atomic<int> slow_fd{-1};
+std::atomic<bool> slow_frames{false};
 
 } // namespace
 } // namespace ca32k
 
 // The frames are all 'x'; the session's own sequences start with Esc.
 extern "C" ssize_t __wrap_write(int fd, const void* bytes, std::size_t size) {
-    if (fd == ca32k::slow_fd.load() && size > 0 && *static_cast<const char*>(bytes) == 'x') {
+    if (ca32k::slow_frames.load() && size > 0 && *static_cast<const char*>(bytes) == 'x') {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return __real_write(fd, bytes, size);
@@ -96,7 +96,7 @@ TEST(TerminalSessionThreads, NothingIsWrittenAfterASignalGaveTheTerminalBack) {
     for (int round = 0; round < 20; ++round) {
         const Pty pty;
         ASSERT_GE(pty.slave, 0);
-        slow_fd = pty.slave;
+        slow_frames = true;
         const CaughtSignal caught_here(SIGTERM);
         std::string error;
         ASSERT_TRUE(enter_terminal_session(pty.slave, "", error)) << error;
@@ -126,10 +126,58 @@ TEST(TerminalSessionThreads, NothingIsWrittenAfterASignalGaveTheTerminalBack) {
         reading = false;
         reader.join();
         leave_terminal_session();
-        slow_fd = -1;
+        slow_frames = false;
 
         EXPECT_EQ(caught, 1) << "the signal reached the program's own handler";
         EXPECT_FALSE(writing);
+        const std::size_t restored = sent.rfind(kLeft);
+        ASSERT_NE(restored, std::string::npos) << "round " << round;
+        ASSERT_EQ(sent.find('x', restored), std::string::npos)
+            << "written after the restore in round " << round;
+    }
+}
+
+// The writing thread holds off every signal but the crashes, which it must take itself, so its
+// writes do not hold them off as well: a crash signal's handler that interrupts one (here a
+// SIGTRAP sent to it, which the program catches and goes on) restores the terminal, and the
+// write it interrupted, going on afterwards, never reaches the terminal.
+TEST(TerminalSessionThreads, NothingIsWrittenAfterACrashSignalOnTheWritingThread) {
+    for (int round = 0; round < 10; ++round) {
+        const Pty pty;
+        ASSERT_GE(pty.slave, 0);
+        slow_frames = true;
+        const CaughtSignal caught_here(SIGTRAP);
+        std::string error;
+        ASSERT_TRUE(enter_terminal_session(pty.slave, "", error)) << error;
+
+        std::atomic<bool> writing{true};
+        std::thread writer([&] {
+            block_session_signals_in_this_thread();
+            const std::string frame(4096, 'x');
+            const unsigned epoch = terminal_session_epoch();
+            while (write_to_terminal_session(frame.data(), frame.size(), epoch) != -1 ||
+                   errno != EPIPE) {
+            }
+            writing = false;
+        });
+        std::atomic<bool> reading{true};
+        std::string sent;
+        std::thread reader([&] {
+            while (reading) {
+                pty.drain(sent, 1);
+            }
+            pty.drain(sent, 5);
+        });
+        // Mostly in the middle of a write, held up on its way into the system call.
+        std::this_thread::sleep_for(std::chrono::microseconds(3000 + 131 * round));
+        pthread_kill(writer.native_handle(), SIGTRAP);
+        writer.join();
+        reading = false;
+        reader.join();
+        leave_terminal_session();
+        slow_frames = false;
+
+        EXPECT_EQ(caught, 1) << "the signal reached the program's own handler";
         const std::size_t restored = sent.rfind(kLeft);
         ASSERT_NE(restored, std::string::npos) << "round " << round;
         ASSERT_EQ(sent.find('x', restored), std::string::npos)
