@@ -16,9 +16,8 @@ program=$(realpath "${2:-build/release/ca32k}")
 generation=${GENERATION:-150}
 mode=${MODE:-2}
 work=$(mktemp -d)
-program_pid=
 cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  stop_program
   stop_desktop
   rm -rf "$work"
 }
@@ -27,14 +26,9 @@ trap cleanup EXIT
 source "$(dirname "$0")/lib/desktop.sh"
 
 start_desktop "$size"
-env -u CA32K_RATE -u CA32K_SCALE -u CA32K_DEVICE -u CA32K_SWEEP \
-  ${BRIGHTNESS:+CA32K_BRIGHTNESS=$BRIGHTNESS} "$program" "/V$mode" \
-  </dev/null >/dev/null 2>"$work/err" &
-program_pid=$!
-wait_for 20 sh -c "xdotool search --pid $program_pid >/dev/null 2>&1" ||
-  { cat "$work/err" >&2; exit 1; }
-window=$(xdotool search --pid "$program_pid" | head -1)
-wait_for 20 sh -c "xdotool getactivewindow 2>/dev/null | grep -qx $window"
+start_in_window "$work/err" env -u CA32K_RATE -u CA32K_SCALE -u CA32K_DEVICE -u CA32K_SWEEP \
+  ${BRIGHTNESS:+CA32K_BRIGHTNESS=$BRIGHTNESS} "$program" "/V$mode"
+wait_for_key_focus
 # Full screen has no title to read the generation from: the pace gives it, F9 tells it.
 sleep "$(awk -v g="$generation" 'BEGIN { print g / 60 }')"
 xdotool key Pause
@@ -45,6 +39,4 @@ wait_for 10 grep -q "to recreate" "$work/err" || { cat "$work/err" >&2; exit 1; 
 ffmpeg -loglevel error -y -i "$work/screen.xwd" -vf format=rgb24 -pix_fmt rgb24 "$out"
 echo "$out"
 grep "to recreate" "$work/err"
-kill "$program_pid"
-wait "$program_pid" || true
-program_pid=
+stop_program

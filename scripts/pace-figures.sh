@@ -101,19 +101,14 @@ start_desktop
 measure_window() { # label, then what to run
   local label=$1
   shift
-  "$@" </dev/null >/dev/null 2>"$work/err" &
-  program_pid=$!
-  wait_for 20 sh -c "xdotool search --pid $program_pid >/dev/null 2>&1" ||
-    { cat "$work/err" >&2; exit 1; }
+  start_in_window "$work/err" "$@"
   sleep 2
   if [[ $label == *paused* ]]; then
     xdotool key Pause
     sleep 1
   fi
   cpu_use "$label" "$program_pid" "$xvfb_pid" "Xvfb"
-  kill -TERM "$program_pid"
-  wait "$program_pid" || true
-  program_pid=
+  stop_program
 }
 
 [[ " $parts " == *" cpu "* ]] &&

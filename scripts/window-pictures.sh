@@ -14,9 +14,8 @@ render=$(realpath "${2:-build/release/ca32k-render}")
 generation=${GENERATION:-150}
 prefix=${PREFIX:-defaults}
 work=$(mktemp -d)
-program_pid=
 cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  stop_program
   stop_desktop
   rm -rf "$work"
 }
@@ -30,14 +29,10 @@ for shot in "1280x800 2" "1920x1080 3"; do
   mode=${shot#* }
   start_desktop "$size"
   # A pace of one generation in 100 s holds generation 1 until Pause; then '.' steps.
-  env ${SCALE_SETTING:+CA32K_SCALE=$SCALE_SETTING} ${BRIGHTNESS:+CA32K_BRIGHTNESS=$BRIGHTNESS} \
-    CA32K_DEVICE=sdl "$render" --mode "$mode" \
-    --seed 42 --view --rate 0.01 </dev/null >/dev/null 2>"$work/err" &
-  program_pid=$!
-  wait_for 20 sh -c "xdotool search --pid $program_pid >/dev/null 2>&1" ||
-    { cat "$work/err" >&2; exit 1; }
-  window=$(xdotool search --pid "$program_pid" | head -1)
-  wait_for 20 sh -c "xdotool getactivewindow 2>/dev/null | grep -qx $window"
+  start_in_window "$work/err" \
+    env ${SCALE_SETTING:+CA32K_SCALE=$SCALE_SETTING} ${BRIGHTNESS:+CA32K_BRIGHTNESS=$BRIGHTNESS} \
+    CA32K_DEVICE=sdl "$render" --mode "$mode" --seed 42 --view --rate 0.01
+  wait_for_key_focus
   xdotool key Pause
   for ((i = 1; i < generation; i++)); do
     xdotool key period
@@ -48,8 +43,6 @@ for shot in "1280x800 2" "1920x1080 3"; do
   ffmpeg -loglevel error -y -i "$work/screen.xwd" -vf "format=rgb24,scale=iw/2:ih/2:flags=area,split[a][b];\
 [a]palettegen=max_colors=256:stats_mode=full[p];[b][p]paletteuse=dither=none" "$picture"
   echo "$picture"
-  kill "$program_pid"
-  wait "$program_pid" || true
-  program_pid=
+  stop_program
   stop_desktop
 done

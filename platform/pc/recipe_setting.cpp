@@ -1,12 +1,9 @@
 #include "platform/pc/recipe_setting.h"
 
-#include "platform/pc/program_name.h"
 #include "platform/pc/settings.h"
 
-#include <cstdio>
 #include <iterator>
 #include <optional>
-#include <string>
 #include <unistd.h>
 
 namespace ca32k {
@@ -23,10 +20,8 @@ RecipeAtEnd at_end = RecipeAtEnd::automatic;
 } // namespace
 
 bool read_recipe_setting() {
-    std::string error;
-    const std::optional<RecipeAtEnd> found = read_setting_word(kRecipe, kValues, error);
+    const std::optional<RecipeAtEnd> found = read_setting_word_or_report(kRecipe, kValues);
     if (!found) {
-        std::fprintf(stderr, "%s: %s\n", program_name(), error.c_str());
         return false;
     }
     at_end = *found;

@@ -170,6 +170,19 @@ std::optional<Value> read_setting_word(const Setting& entry, const Value (&value
     return read_setting_word(entry, setting_value(entry), values, error);
 }
 
+// The same, with setting_error's line on standard error (report_setting_error's) for any other
+// value.
+template <typename Value, std::size_t N>
+std::optional<Value> read_setting_word_or_report(const Setting& entry, const Value (&values)[N]) {
+    const char* value = setting_value(entry);
+    const std::optional<std::size_t> word = find_setting_word(entry, value);
+    if (!word || *word >= N) {
+        report_setting_error(entry, value != nullptr ? value : "");
+        return std::nullopt;
+    }
+    return values[*word];
+}
+
 // `text` wrapped at `width` columns, a line end after each line: `head` before the first line,
 // `indent` spaces before each further one.
 std::string wrap_text(std::string_view head, std::string_view text, std::size_t indent,

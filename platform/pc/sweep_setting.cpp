@@ -1,11 +1,9 @@
 #include "platform/pc/sweep_setting.h"
 
-#include "platform/pc/program_name.h"
 #include "platform/pc/settings.h"
 
-#include <cstdio>
+#include <iterator>
 #include <optional>
-#include <string>
 
 namespace ca32k {
 
@@ -21,10 +19,8 @@ static_assert(std::size(kReferenceForced) == word_count(kSweep));
 } // namespace
 
 bool read_sweep_setting() {
-    std::string error;
-    const std::optional<bool> reference = read_setting_word(kSweep, kReferenceForced, error);
+    const std::optional<bool> reference = read_setting_word_or_report(kSweep, kReferenceForced);
     if (!reference) {
-        std::fprintf(stderr, "%s: %s\n", program_name(), error.c_str());
         return false;
     }
     reference_forced = *reference;

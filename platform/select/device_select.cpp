@@ -67,10 +67,8 @@ static_assert(std::size(kDeviceChoices) == word_count(kDevice));
 } // namespace
 
 std::unique_ptr<Device> open_display_device(const FrameView& screen, int& error) {
-    std::string message;
-    const std::optional<DeviceChoice> choice = read_setting_word(kDevice, kDeviceChoices, message);
+    const std::optional<DeviceChoice> choice = read_setting_word_or_report(kDevice, kDeviceChoices);
     if (!choice) {
-        std::fprintf(stderr, "%s: %s\n", program_name(), message.c_str());
         error = grError;
         return nullptr;
     }

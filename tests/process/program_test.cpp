@@ -2,6 +2,7 @@
 // pipe and no window system is named, so graphics start-up fails after the mode choice.
 #include "platform/pc/settings.h"
 #include "support/child_process.h"
+#include "support/read_file.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <poll.h>
 #include <set>
 #include <termios.h>
@@ -272,8 +271,7 @@ TEST(Program, HelpAndVersionThatCannotBeWrittenEndWithOne) {
 }
 
 std::string man_page_text() {
-    std::ifstream in(CA32K_MAN_DIR "/ca32k.1");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string text = testing::read_file(CA32K_MAN_DIR "/ca32k.1");
     for (std::size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at)) {
         text.erase(at, 1); // roff's \- is a plain "-"
     }
@@ -302,8 +300,7 @@ std::set<std::string> names_read(const std::string& call, std::string_view prefi
             if (!entry.is_regular_file()) {
                 continue;
             }
-            std::ifstream in(entry.path());
-            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            const std::string text = testing::read_file(entry.path());
             for (std::size_t at = text.find(opening); at != std::string::npos;
                  at = text.find(opening, at + 1)) {
                 const char before = at > 0 ? text[at - 1] : ' ';

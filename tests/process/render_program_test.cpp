@@ -1,12 +1,11 @@
 // ca32k-render as a process: its options, its errors and the files it writes.
 #include "run/headless_run.h"
 #include "support/child_process.h"
+#include "support/read_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace ca32k {
@@ -21,11 +20,6 @@ testing::ProcessResult render(std::vector<std::string> arguments) {
 
 std::string temporary(const char* name) {
     return ::testing::TempDir() + "render-" + std::to_string(getpid()) + "-" + name;
-}
-
-std::vector<unsigned char> file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST(RenderProgram, WritesTheScreenOfTheSameSystemRunInProcess) {
@@ -46,8 +40,8 @@ TEST(RenderProgram, WritesTheScreenOfTheSameSystemRunInProcess) {
         expected_bytes.push_back(static_cast<unsigned char>(pixel & 0xFF));
         expected_bytes.push_back(static_cast<unsigned char>(pixel >> 8));
     }
-    EXPECT_EQ(file_bytes(raw), expected_bytes);
-    const std::vector<unsigned char> png_bytes = file_bytes(png);
+    EXPECT_EQ(testing::read_bytes(raw), expected_bytes);
+    const std::vector<unsigned char> png_bytes = testing::read_bytes(png);
     ASSERT_GT(png_bytes.size(), 8u);
     EXPECT_EQ(png_bytes[1], 'P');
     std::remove(raw.c_str());
@@ -59,8 +53,8 @@ TEST(RenderProgram, SeedsAsTheCommandLineGivesThem) {
     const std::string b = temporary("seed-b.raw");
     ASSERT_EQ(render({"--seed", "65535", "--generations", "3", "--raw", a}).exit_code, 0);
     ASSERT_EQ(render({"--seed", "-1", "--generations", "3", "--raw", b}).exit_code, 0);
-    EXPECT_EQ(file_bytes(a), file_bytes(b));
-    EXPECT_EQ(file_bytes(a).size(), 320u * 200u * 2u);
+    EXPECT_EQ(testing::read_bytes(a), testing::read_bytes(b));
+    EXPECT_EQ(testing::read_bytes(a).size(), 320u * 200u * 2u);
     std::remove(a.c_str());
     std::remove(b.c_str());
 }
@@ -73,8 +67,8 @@ TEST(RenderProgram, GreyIsSpelledEitherWay) {
     ASSERT_EQ(render({"--grey", "--generations", "5", "--raw", grey}).exit_code, 0);
     ASSERT_EQ(render({"--gray", "--generations", "5", "--raw", gray}).exit_code, 0);
     ASSERT_EQ(render({"--generations", "5", "--raw", colour}).exit_code, 0);
-    EXPECT_EQ(file_bytes(grey), file_bytes(gray));
-    EXPECT_NE(file_bytes(grey), file_bytes(colour));
+    EXPECT_EQ(testing::read_bytes(grey), testing::read_bytes(gray));
+    EXPECT_NE(testing::read_bytes(grey), testing::read_bytes(colour));
     for (const std::string& path : {grey, gray, colour}) {
         std::remove(path.c_str());
     }
@@ -85,7 +79,7 @@ TEST(RenderProgram, EscEndsTheRunWithTheScreenAsItStands) {
     const std::string plain = temporary("plain.raw");
     ASSERT_EQ(render({"--generations", "50", "--keys", "4:esc", "--raw", early}).exit_code, 0);
     ASSERT_EQ(render({"--generations", "4", "--raw", plain}).exit_code, 0);
-    EXPECT_EQ(file_bytes(early), file_bytes(plain));
+    EXPECT_EQ(testing::read_bytes(early), testing::read_bytes(plain));
     std::remove(early.c_str());
     std::remove(plain.c_str());
 }

@@ -3,6 +3,8 @@
 // pseudo-terminal nobody reads here) held Ctrl+C and SIGTERM off for as long as it did not read,
 // a second signal too: the copy is now bounded, and a second signal ends the render at once.
 #include "render_support.h"
+#include "support/process_status.h"
+#include "support/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +19,12 @@ namespace {
 
 using namespace ca32k::testing;
 
-struct Terminal {
-    Terminal() {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) {
-            name = ptsname(master);
-            slave = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            const winsize size{24, 80, 0, 0};
-            ioctl(slave, TIOCSWINSZ, &size);
-        }
+// A terminal of 80x24 cells on a pseudo-terminal.
+struct Terminal : PseudoTerminal {
+    Terminal() : PseudoTerminal(O_NONBLOCK) {
+        const winsize size{24, 80, 0, 0};
+        ioctl(slave, TIOCSWINSZ, &size);
     }
-    ~Terminal() {
-        if (slave >= 0) {
-            close(slave);
-        }
-        if (master >= 0) {
-            close(master);
-        }
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
 
     // Reads what the program has written so far, answering the device-attributes query.
     void read_some() {
@@ -56,22 +44,12 @@ struct Terminal {
         return poll(&room, 1, 0) == 0;
     }
 
-    int master = -1;
-    int slave = -1;
-    std::string name;
     std::size_t seen = 0;
 };
 
 // The signal is blocked on the program's main thread: its handler is running there.
 bool handling(pid_t pid, int signal_number) {
-    for (const std::string& line :
-         lines_of(read_file("/proc/" + std::to_string(pid) + "/status"))) {
-        if (line.starts_with("SigBlk:")) {
-            const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
-            return ((mask >> (signal_number - 1)) & 1) != 0;
-        }
-    }
-    return false;
+    return in_signal_mask(pid, "SigBlk", signal_number);
 }
 
 struct HeldCase {

@@ -3,6 +3,7 @@
 // stalled ffmpeg nor a FIFO nobody reads can hold the render after Ctrl+C or SIGTERM.
 #include "render_support.h"
 #include "run/headless_run.h"
+#include "support/process_status.h"
 
 #include <gtest/gtest.h>
 
@@ -94,14 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
                                         "--video", "run.mp4"},
                                        "Broken pipe"}),
     [](const testing::TestParamInfo<StandardOutputCase>& info) { return info.param.name; });
-
-char process_state(pid_t pid) {
-    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t end_of_name = stat.rfind(')');
-    return end_of_name == std::string::npos || end_of_name + 2 >= stat.size()
-               ? '?'
-               : stat[end_of_name + 2];
-}
 
 struct StallCase {
     const char* name;

@@ -3,6 +3,7 @@
 // behind takes the next run.
 #include "support/child_process.h"
 #include "support/read_file.h"
+#include "support/work_folder.h"
 #include "support/x_session.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,8 @@ using namespace std::chrono_literals;
 constexpr auto kLimit = std::chrono::milliseconds(30s);
 
 TEST(RenderDisplayLoss, TheMessageNamesTheProgramAndTheFramesTakeTheNextRun) {
-    char pattern[] = "/tmp/ca32k-render-loss-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string work = pattern;
+    const std::string work = make_work_folder("render-loss-test");
+    ASSERT_FALSE(work.empty());
     const std::string frames = work + "/frames";
     XSession session;
     ASSERT_EQ(session.start(false, work), "");
@@ -57,9 +57,7 @@ TEST(RenderDisplayLoss, TheMessageNamesTheProgramAndTheFramesTakeTheNextRun) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"frame-000000.png", "frame-000001.png",
                                                "frame-000002.png"}));
-    if (!::testing::Test::HasFailure()) {
-        std::filesystem::remove_all(work);
-    }
+    remove_work_folder(work);
 }
 
 } // namespace

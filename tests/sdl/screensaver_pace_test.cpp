@@ -7,6 +7,8 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/run.h"
 #include "platform/sdl/sdl_device.h"
+#include "support/on_path.h"
+#include "support/work_folder.h"
 #include "support/x_session.h"
 
 #include <gtest/gtest.h>
@@ -56,12 +58,11 @@ Counts run_in(testing::WindowId window) {
 }
 
 TEST(ScreenSaverWindow, PresentsEveryGenerationAtThePace) {
-    if (system("command -v Xvfb >/dev/null 2>&1") != 0) {
+    if (!testing::on_path("Xvfb")) {
         GTEST_SKIP() << "Xvfb not found (scripts/packages/sdl-tests.txt)";
     }
-    char pattern[] = "/tmp/ca32k-saver-pace-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string work = pattern;
+    const std::string work = testing::make_work_folder("saver-pace");
+    ASSERT_FALSE(work.empty());
     {
         testing::XSession session;
         ASSERT_EQ(session.start(false, work), "");
@@ -76,7 +77,7 @@ TEST(ScreenSaverWindow, PresentsEveryGenerationAtThePace) {
             << counts.handed_over << " handed over, " << counts.presented << " presented";
         EXPECT_LE(counts.presented, kGenerations + 1) << "a generation presented twice";
     }
-    std::filesystem::remove_all(work);
+    testing::remove_work_folder(work);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/child_process.h"
 #include "support/read_file.h"
 #include "support/wait_until.h"
+#include "support/work_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +88,10 @@ class SilentDisplay : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_FALSE(server_.display().empty()) << "no display number free";
-        char pattern[] = "/tmp/ca32k-silent-display-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        work_ = pattern;
+        work_ = make_work_folder("silent-display");
+        ASSERT_FALSE(work_.empty());
     }
-    void TearDown() override { std::filesystem::remove_all(work_); }
+    void TearDown() override { remove_work_folder(work_); }
 
     std::unique_ptr<ChildProcess> start(const char* device) {
         ChildOptions options;

@@ -9,39 +9,16 @@
 namespace ca32k::testing {
 namespace {
 
-struct Title {
-    std::uint64_t generation = 0;
-    bool paused = false;
-};
-// "ca32k 640×480 /R-3 · generation 1234 · 20/s", and " · paused" after it while held.
-std::optional<Title> read_title(const std::string& text) {
-    const std::string marker = " · generation ";
-    const std::size_t at = text.find(marker);
-    if (text.rfind("ca32k ", 0) != 0 || at == std::string::npos) {
-        return std::nullopt;
-    }
-    Title title;
-    title.generation = std::strtoull(text.c_str() + at + marker.size(), nullptr, 10);
-    title.paused = text.ends_with(" · paused");
-    return title;
-}
-
 class WindowRecipe : public WindowEndToEnd {
   protected:
     // ca32k at 20 generations a second, in a window of the mode's own size, where the title
-    // tells the generation (F11 leaves full screen).
+    // tells the generation.
     void start(std::initializer_list<std::string> arguments,
                std::map<std::string, std::string> env) {
         env["CA32K_RATE"] = "20";
         env["CA32K_SCALE"] = "1";
         env.emplace("CA32K_RECIPE", "auto"); // unless the test says
-        start_ca32k(arguments, std::move(env));
-        window_ = wait_for_window();
-        ASSERT_NE(window_, kNoWindow);
-        wait_for_key_focus(window_);
-        type("F11");
-        ASSERT_TRUE(wait_for_title([](const Title& title) { return title.generation > 0; }))
-            << session_.title(window_);
+        start_titled(CA32K_BINARY, arguments, std::move(env));
     }
 
     // Types the key, then waits until the title's generation has gone on by a few.
@@ -53,19 +30,6 @@ class WindowRecipe : public WindowEndToEnd {
             return title.generation >= before->generation + 3;
         })) << session_.title(window_);
     }
-
-    std::optional<Title> wait_for_title(const std::function<bool(const Title&)>& test) {
-        std::optional<Title> found;
-        wait_until(
-            [&] {
-                found = read_title(session_.title(window_));
-                return found && test(*found);
-            },
-            kLimit);
-        return found && test(*found) ? found : std::nullopt;
-    }
-
-    WindowId window_ = kNoWindow;
 };
 
 TEST_F(WindowRecipe, F9GivesTheCommandThatMakesTheWindowsPicture) {

@@ -1,16 +1,19 @@
 // The real program on a virtual X server with a window manager, as the window's end-to-end
-// suites drive it: the server, the program's start with its environment, its window, pictures of
-// it and keys typed into it. Every wait is for a condition, with a generous limit.
+// suites drive it: the server, the program's start with its environment, its window, its title,
+// pictures of it and keys typed into it. Every wait is for a condition, with a generous limit.
 #pragma once
 
 #include "support/child_process.h"
+#include "support/on_path.h"
 #include "support/read_file.h"
+#include "support/work_folder.h"
 #include "support/x_session.h"
 #include "support/xwd_screenshot.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,19 +57,26 @@ inline bool a_picture_of_the_automaton(const Picture& picture) {
     return four_fold_symmetric(picture) && lit_share(picture) > 0.01;
 }
 
-inline bool on_path(const std::string& tool) {
-    const char* path = std::getenv("PATH");
-    std::string directories = path != nullptr ? path : "";
-    std::size_t start = 0;
-    while (start <= directories.size()) {
-        const std::size_t end = std::min(directories.find(':', start), directories.size());
-        const std::string directory = directories.substr(start, end - start);
-        if (!directory.empty() && access((directory + "/" + tool).c_str(), X_OK) == 0) {
-            return true;
-        }
-        start = end + 1;
+// What a run's title tells: "ca32k 640×480 /R-3 · generation 1234 · 20/s", and " · paused"
+// after it while Pause holds the program.
+struct Title {
+    std::string run; // before the generation: "ca32k 640×480 /R-3"
+    std::uint64_t generation = 0;
+    bool paused = false;
+};
+
+// nullopt for a title that names no generation (another program's, or none).
+inline std::optional<Title> read_title(const std::string& text) {
+    const std::string marker = " · generation ";
+    const std::size_t at = text.find(marker);
+    if (!text.starts_with("ca32k ") || at == std::string::npos) {
+        return std::nullopt;
     }
-    return false;
+    Title title;
+    title.run = text.substr(0, at);
+    title.generation = std::strtoull(text.c_str() + at + marker.size(), nullptr, 10);
+    title.paused = text.ends_with(" · paused");
+    return title;
 }
 
 // The first tool of the suite's (scripts/packages/sdl-tests.txt) that is not on PATH, or "".
@@ -86,20 +96,17 @@ class WindowEndToEnd : public ::testing::Test {
             GTEST_SKIP() << tool << " not found: the window's end-to-end tests need Xvfb, "
                          << "openbox, xdotool and xwd (scripts/packages/sdl-tests.txt)";
         }
-        char pattern[] = "/tmp/ca32k-window-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        work_ = pattern;
+        work_ = make_work_folder("window-test");
+        ASSERT_FALSE(work_.empty());
         ASSERT_EQ(session_.start(true, work_), "");
     }
 
     void TearDown() override {
         ca32k_.reset();
-        if (!HasFailure()) {
-            std::filesystem::remove_all(work_);
-        } else {
-            std::fprintf(stderr, "logs kept in %s\nca32k said:\n%s\n", work_.c_str(),
-                         output().c_str());
+        if (HasFailure() && !work_.empty()) {
+            std::fprintf(stderr, "ca32k said:\n%s\n", output().c_str());
         }
+        remove_work_folder(work_);
     }
 
     void start_ca32k(std::initializer_list<std::string> arguments,
@@ -129,6 +136,20 @@ class WindowEndToEnd : public ::testing::Test {
         options.output_path = work_ + "/ca32k.log";
         ca32k_ = std::make_unique<ChildProcess>(options);
         ASSERT_TRUE(ca32k_->started());
+    }
+
+    // The program in a window of its own with the key focus (F11 leaves full screen, where a
+    // window has no title), once its title names a generation after the first pattern; the
+    // window is window_.
+    void start_titled(const std::string& program, const std::vector<std::string>& arguments,
+                      std::map<std::string, std::string> env) {
+        start_program(program, arguments, std::move(env));
+        window_ = wait_for_window();
+        ASSERT_NE(window_, kNoWindow);
+        wait_for_key_focus(window_);
+        type("F11");
+        ASSERT_TRUE(wait_for_title([](const Title& title) { return title.generation > 0; }))
+            << session_.title(window_);
     }
 
     std::string output() const { return read_file(work_ + "/ca32k.log"); }
@@ -173,6 +194,18 @@ class WindowEndToEnd : public ::testing::Test {
         return found;
     }
 
+    // Waits for a title of window_ that passes the test, and gives it.
+    std::optional<Title> wait_for_title(const std::function<bool(const Title&)>& test) {
+        std::optional<Title> found;
+        wait_until(
+            [&] {
+                found = read_title(session_.title(window_));
+                return found && test(*found);
+            },
+            kLimit);
+        return found && test(*found) ? found : std::nullopt;
+    }
+
     void wait_for_key_focus(WindowId window) {
         EXPECT_TRUE(wait_until([&] { return session_.active_window() == window; }, kLimit))
             << "the window never got the key focus";
@@ -197,6 +230,7 @@ class WindowEndToEnd : public ::testing::Test {
     XSession session_;
     std::string work_;
     std::unique_ptr<ChildProcess> ca32k_;
+    WindowId window_ = kNoWindow; // start_titled's
 };
 
 } // namespace ca32k::testing

@@ -1,9 +1,11 @@
 // A file's whole content, for the tests; empty when it cannot be read.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace ca32k::testing {
 
@@ -12,6 +14,12 @@ inline std::string read_file(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The same, as bytes.
+inline std::vector<std::uint8_t> read_bytes(const std::string& path) {
+    const std::string text = read_file(path);
+    return {text.begin(), text.end()};
 }
 
 } // namespace ca32k::testing

@@ -35,6 +35,10 @@ struct FakeTerminalSize {
     unsigned short pixels_high = 0;
 };
 
+// The device-attributes query the program sends as its picture starts, and a VT220's answer.
+inline const std::string kAttributesQuery = "\x1b[c";
+inline const std::string kAttributes = "\x1b[?62;22c";
+
 class FakeTerminal {
   public:
     // Starts `options.command` on the terminal (its `terminal` is set here).

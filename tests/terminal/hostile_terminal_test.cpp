@@ -7,6 +7,7 @@
 
 #include "support/read_file.h"
 #include "support/wait_until.h"
+#include "support/work_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,11 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The queries the program sends as its picture starts, and what a terminal answers.
+// The other queries the program sends as its picture starts (the device attributes are
+// fake_terminal.h's), and what a terminal answers.
 const std::string kKittyGraphicsQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 const std::string kCellSizeQuery = "\x1b[16t";
-const std::string kAttributesQuery = "\x1b[c";
 const std::string kKittyGraphicsOk = "\x1b_Gi=31;OK\x1b\\";
-const std::string kAttributes = "\x1b[?62;22c";
 const std::string kCell8x17 = "\x1b[6;17;8t";
 
 const std::string kHalfBlock = "\u2580";
@@ -43,15 +43,13 @@ TerminalAnswer answer(const std::string& query, const std::string& reply, int de
 class HostileTerminal : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ca32k-hostile-terminal-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
+        directory_ = make_work_folder("hostile-terminal");
+        ASSERT_FALSE(directory_.empty());
     }
 
     void TearDown() override {
         terminal_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
+        remove_work_folder(directory_);
     }
 
     void start(const std::vector<TerminalAnswer>& answers, const std::string& graphics = "auto",

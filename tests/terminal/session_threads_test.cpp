@@ -8,6 +8,7 @@
 // another thread would slip in before them.
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_writer.h"
+#include "support/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -46,23 +47,8 @@ namespace {
 constexpr char kLeft[] = "\x1b[?1049l";
 constexpr char kEntered[] = "\x1b[?1049h";
 
-struct Pty {
-    Pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) {
-            slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        }
-    }
-    ~Pty() {
-        if (slave >= 0) {
-            close(slave);
-        }
-        if (master >= 0) {
-            close(master);
-        }
-    }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
+struct Pty : testing::PseudoTerminal {
+    Pty() : PseudoTerminal(O_NONBLOCK) {}
 
     // Everything the terminal has been sent that has come through within `quiet_ms` of quiet.
     void drain(std::string& into, int quiet_ms = 0) const {
@@ -79,9 +65,6 @@ struct Pty {
             }
         }
     }
-
-    int master = -1;
-    int slave = -1;
 };
 
 volatile std::sig_atomic_t caught = 0;

@@ -4,13 +4,13 @@
 #include "tmux_pane.h"
 
 #include "support/child_process.h"
+#include "support/process_status.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -54,19 +54,6 @@ std::string joined(const std::vector<std::string>& lines) {
 
 bool has_line(const std::vector<std::string>& lines, const std::string& wanted) {
     return std::find(lines.begin(), lines.end(), wanted) != lines.end();
-}
-
-// Whether the process has a handler of its own for `signal_number` (SigCgt in its status).
-bool catches(int pid, int signal_number) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) == 0) {
-            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-            return ((mask >> (signal_number - 1)) & 1u) != 0;
-        }
-    }
-    return false;
 }
 
 // Whether the terminal is in its line mode with echo, as a shell leaves it while a command
@@ -172,7 +159,7 @@ class ShellInput : public ::testing::Test {
             int pid = 0;
             ASSERT_TRUE(wait_until([&] {
                 pid = pane_->child_pid();
-                return pid > 0 && catches(pid, SIGTERM);
+                return pid > 0 && in_signal_mask(pid, "SigCgt", SIGTERM);
             })) << c.name
                 << "\n"
                 << screen();

@@ -4,6 +4,8 @@
 // setting one of the exact ones.
 #include "fake_terminal.h"
 
+#include "support/work_folder.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -19,8 +21,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-const std::string kAttributesQuery = "\x1b[c";
-const std::string kAttributes = "\x1b[?62;22c";
 const std::string kEsc = "\x1b";
 
 // The levels a channel is shown at: exact, or at brightness 3 (b·x / (1 + (b − 1)·x) of each
@@ -142,14 +142,10 @@ void PrintTo(const Case& c, std::ostream* out) {
 class TerminalBrightness : public ::testing::TestWithParam<Case> {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ca32k-terminal-brightness-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
+        directory_ = make_work_folder("terminal-brightness");
+        ASSERT_FALSE(directory_.empty());
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
+    void TearDown() override { remove_work_folder(directory_); }
     std::string directory_;
 };
 

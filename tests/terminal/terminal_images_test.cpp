@@ -4,7 +4,9 @@
 // exactly the pixels that ca32k-render writes for it, twice enlarged; Esc and SIGTERM must then
 // leave no image behind.
 #include "support/child_process.h"
+#include "support/on_path.h"
 #include "support/read_file.h"
+#include "support/work_folder.h"
 #include "support/x_session.h"
 #include "support/xwd_screenshot.h"
 
@@ -26,20 +28,6 @@ constexpr auto kLimit = std::chrono::milliseconds(30s);
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 constexpr int kScale = 2;
-
-bool on_path(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string rest = path != nullptr ? path : "";
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::string directory = rest.substr(0, colon);
-        if (!directory.empty() && access((directory + "/" + program).c_str(), X_OK) == 0) {
-            return true;
-        }
-        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
-    }
-    return false;
-}
 
 struct Terminal {
     std::string name; // of the test: the terminal and how it shows pixels
@@ -156,22 +144,14 @@ class TerminalImages : public ::testing::TestWithParam<Terminal> {
                              << " is left out (scripts/packages/terminal-images.txt)";
             }
         }
-        char pattern[] = "/tmp/ca32k-images-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        work_ = pattern;
+        work_ = make_work_folder("images-test");
+        ASSERT_FALSE(work_.empty());
         ASSERT_EQ(session_.start(false, work_), "");
     }
 
     void TearDown() override {
         terminal_.reset();
-        if (work_.empty()) {
-            return;
-        }
-        if (!HasFailure()) {
-            std::filesystem::remove_all(work_);
-        } else {
-            std::fprintf(stderr, "logs kept in %s\n", work_.c_str());
-        }
+        remove_work_folder(work_);
     }
 
     // Runs `program` (its path, closed by a quote, and its arguments) in the terminal; without

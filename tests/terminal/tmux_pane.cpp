@@ -1,6 +1,7 @@
 #include "tmux_pane.h"
 
 #include "support/child_process.h"
+#include "support/process_status.h"
 
 #include <array>
 #include <cstdio>
@@ -209,13 +210,8 @@ bool process_exists(int pid) {
     if (pid <= 0) {
         return false;
     }
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
-        return false;
-    }
-    const std::size_t name_end = line.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z';
+    const char state = process_state(pid);
+    return state != '?' && state != 'Z';
 }
 
 } // namespace ca32k::testing

@@ -1,9 +1,11 @@
 // What the browser tests and the page scripts share: a static server for the built page on
-// localhost, and Debian's chromium driven by Playwright.
+// localhost, Debian's chromium driven by Playwright, and a test file's start-up of the two.
 import { chromium } from "playwright-core";
+import assert from "node:assert/strict";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
 
@@ -104,6 +106,35 @@ export async function openPage(browser, url, args, { beforeLoad, rate, brightnes
   await page.goto(url + query);
   page.pageErrors = errors;
   return page;
+}
+
+// A test file's server and browser (node:test's before and after start and close them), with
+// its pages: `open(args, options)` is openPage's on them, and `withPage(args, run, options)`
+// runs `run` on such a page, fails on an error on it, and closes it.
+export function pageSuite() {
+  const suite = {
+    server: undefined,
+    browser: undefined,
+    open: (args, options) => openPage(suite.browser, suite.server.url, args, options),
+    async withPage(args, run, options) {
+      const page = await suite.open(args, options);
+      try {
+        await run(page);
+        assert.deepEqual(page.pageErrors.map(String), []);
+      } finally {
+        await page.close();
+      }
+    },
+  };
+  before(async () => {
+    suite.server = await startServer();
+    suite.browser = await launchBrowser();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.server?.close();
+  });
+  return suite;
 }
 
 // The canvas's pixels and the sweep count they show, read in one evaluation.

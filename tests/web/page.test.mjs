@@ -5,9 +5,9 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { launchBrowser, openPage, readScreen, renderTool, startServer } from "./harness.mjs";
+import { openPage, pageSuite, readScreen, renderTool } from "./harness.mjs";
 
 const MENU =
   "\n" +
@@ -20,26 +20,8 @@ const ended = (code) => `Program ended (exit code ${code}).`;
 const WAIT = { timeout: 20000 };
 const TEST = { timeout: 60000 };
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function withPage(args, run, options) {
-  const page = await openPage(browser, server.url, args, options);
-  try {
-    await run(page);
-    assert.deepEqual(page.pageErrors.map(String), []);
-  } finally {
-    await page.close();
-  }
-}
+const suite = pageSuite();
+const { withPage } = suite;
 
 const consoleText = (page) => page.textContent("#console");
 
@@ -224,7 +206,7 @@ describe("the command line from the URL", () => {
   ];
   for (const { name, query, count, length } of refused) {
     test(`?args= of ${name} is refused with a message, the program not started`, TEST, async () => {
-      const page = await openPage(browser, server.url + "?args=" + query);
+      const page = await openPage(suite.browser, suite.server.url + "?args=" + query);
       try {
         const reason =
           count !== undefined

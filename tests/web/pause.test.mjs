@@ -2,23 +2,14 @@
 // says "paused", the page stays responsive), Esc typed meanwhile is discarded, and Pause again
 // lets it go on.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launchBrowser, openPage, startServer } from "./harness.mjs";
+import { pageSuite } from "./harness.mjs";
 
 const WAIT = { timeout: 20000 };
 const TEST = { timeout: 60000 };
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const { withPage } = pageSuite();
 
 const state = (page) =>
   page.evaluate(() => ({
@@ -29,40 +20,40 @@ const state = (page) =>
   }));
 
 for (const rate of ["10", "max"]) {
-  test(`?rate=${rate}: Pause holds the page until pressed again; Esc meanwhile is discarded`, TEST, async () => {
-    const page = await openPage(browser, server.url, "/V1", { rate });
-    try {
-      await page.waitForFunction(() => window.ca32k.presentedSweeps >= 2, null, WAIT);
-      await page.keyboard.press("Pause"); // returns: the page takes its events while held
-      await page.waitForFunction(() => window.ca32k.held, null, WAIT);
-      const held = await state(page);
-      assert.equal(held.title, "ca32k · paused");
+  test(`?rate=${rate}: Pause holds the page until pressed again; Esc meanwhile is discarded`, TEST, () =>
+    withPage(
+      "/V1",
+      async (page) => {
+        await page.waitForFunction(() => window.ca32k.presentedSweeps >= 2, null, WAIT);
+        await page.keyboard.press("Pause"); // returns: the page takes its events while held
+        await page.waitForFunction(() => window.ca32k.held, null, WAIT);
+        const held = await state(page);
+        assert.equal(held.title, "ca32k · paused");
 
-      await page.keyboard.press("Escape");
-      // A frame of the page's own, for the Esc to have been handed over.
-      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
-      const still = await state(page);
-      assert.equal(still.held, true);
-      assert.equal(still.sweeps, held.sweeps, "a sweep ran while held");
-      assert.equal(still.console, "", "the Esc typed while held ended the program");
+        await page.keyboard.press("Escape");
+        // A frame of the page's own, for the Esc to have been handed over.
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+        const still = await state(page);
+        assert.equal(still.held, true);
+        assert.equal(still.sweeps, held.sweeps, "a sweep ran while held");
+        assert.equal(still.console, "", "the Esc typed while held ended the program");
 
-      await page.keyboard.press("Pause");
-      await page.waitForFunction(
-        (sweeps) => !window.ca32k.held && window.ca32k.sweeps > sweeps,
-        held.sweeps,
-        WAIT,
-      );
-      assert.equal(await page.title(), "ca32k");
+        await page.keyboard.press("Pause");
+        await page.waitForFunction(
+          (sweeps) => !window.ca32k.held && window.ca32k.sweeps > sweeps,
+          held.sweeps,
+          WAIT,
+        );
+        assert.equal(await page.title(), "ca32k");
 
-      await page.keyboard.press("Escape");
-      await page.waitForFunction(
-        () => document.getElementById("console").textContent === "Program ended (exit code 0).",
-        null,
-        WAIT,
-      );
-      assert.deepEqual(page.pageErrors.map(String), []);
-    } finally {
-      await page.close();
-    }
-  });
+        await page.keyboard.press("Escape");
+        await page.waitForFunction(
+          () => document.getElementById("console").textContent === "Program ended (exit code 0).",
+          null,
+          WAIT,
+        );
+      },
+      { rate },
+    ),
+  );
 }

@@ -8,23 +8,14 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launchBrowser, openPage, readPng, readScreen, renderTool, startServer } from "./harness.mjs";
+import { pageSuite, readPng, readScreen, renderTool } from "./harness.mjs";
 
 const WAIT = { timeout: 20000 };
 const TEST = { timeout: 90000 };
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = pageSuite();
 
 const recipeOf = (page) =>
   page.evaluate(() => {
@@ -71,8 +62,8 @@ function sameAsCanvas(png, screen) {
 }
 
 test("F9 gives the command and the link that make the canvas again", TEST, async () => {
-  const page = await openPage(browser, server.url, "/W1.5 /R-3 /G", { rate: "30" });
-  const again = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  const page = await suite.open("/W1.5 /R-3 /G", { rate: "30" });
+  const again = await suite.browser.newPage({ viewport: { width: 1280, height: 720 } });
   const againErrors = [];
   again.on("pageerror", (error) => againErrors.push(error));
   try {
@@ -137,7 +128,7 @@ test("F9 gives the command and the link that make the canvas again", TEST, async
 });
 
 test("?generations=0 holds the first pattern; a bad ?keys= or ?generations= is named", TEST, async () => {
-  const first = await openPage(browser, server.url, "/V1 /R7", { rate: "30" });
+  const first = await suite.open("/V1 /R7", { rate: "30" });
   try {
     await first.goto(first.url() + "&generations=0");
     await first.waitForFunction(() => window.ca32k.held, null, WAIT);
@@ -156,7 +147,7 @@ test("?generations=0 holds the first pattern; a bad ?keys= or ?generations= is n
     [`keys=${long}`, `ca32k: ?keys= is ${long.length} characters long, more than 131071`],
     ["generations=-1", "ca32k: ?generations=-1 is not a whole number of 0 or more"],
   ]) {
-    const page = await openPage(browser, server.url, "/V1");
+    const page = await suite.open("/V1");
     try {
       await page.goto(page.url() + "&" + query);
       await page.waitForFunction(
