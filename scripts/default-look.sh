@@ -16,14 +16,9 @@ program=$(realpath "${2:-build/release/ca32k}")
 generation=${GENERATION:-150}
 mode=${MODE:-2}
 work=$(mktemp -d)
-cleanup() {
-  stop_program
-  stop_desktop
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=lib/desktop.sh
 source "$(dirname "$0")/lib/desktop.sh"
+trap 'stop_program; stop_desktop; rm -rf "$work"' EXIT
 
 start_desktop "$size"
 start_in_window "$work/err" env -u CA32K_RATE -u CA32K_SCALE -u CA32K_DEVICE -u CA32K_SWEEP \

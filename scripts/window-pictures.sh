@@ -14,14 +14,9 @@ render=$(realpath "${2:-build/release/ca32k-render}")
 generation=${GENERATION:-150}
 prefix=${PREFIX:-defaults}
 work=$(mktemp -d)
-cleanup() {
-  stop_program
-  stop_desktop
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=lib/desktop.sh
 source "$(dirname "$0")/lib/desktop.sh"
+trap 'stop_program; stop_desktop; rm -rf "$work"' EXIT
 mkdir -p "$out"
 
 for shot in "1280x800 2" "1920x1080 3"; do

@@ -89,22 +89,27 @@ refuse "--rate needs a value" --rate
 for rate in 0 0.0 .009 0.00999 1000000.5 1000001 99999999999; do
     refuse "--rate is generations a second (0.01 to 1000000)" --rate "$rate"
 done
-# The rates every reader of one takes and refuses alike: a taken one goes on to ca32k as it is.
-rates=0
-while read -r verdict text _; do
-    [ "$text" = "''" ] && text=
-    case $verdict in
-    take) check "/V1 /R1 /W0 | rate=$text scale=fit new=5 bright=1 device=sdl window=none" \
-        --fixed-seed --rate "$text" ;;
-    refuse) refuse "--rate is generations a second (0.01 to 1000000)" --rate "$text" ;;
-    *) continue ;;
-    esac
-    rates=$((rates + 1))
-done <"$rate_texts"
-if [ "$rates" -lt 30 ]; then
-    echo "FAIL: only $rates rates read from $rate_texts"
-    failures=$((failures + 1))
-fi
+# The texts of a setting every reader of it takes and refuses alike, from a table of lines
+# "take TEXT" and "refuse TEXT" ('' for the empty text): a taken one goes on to ca32k as it is
+# (EXPECTED with @ where the text goes), a refused one is refused with REFUSAL.
+check_texts() { # table option expected refusal what
+    local table=$1 option=$2 expected=$3 refusal=$4 what=$5 verdict text count=0
+    while read -r verdict text _; do
+        [ "$text" = "''" ] && text=
+        case $verdict in
+        take) check "${expected%%@*}$text${expected#*@}" --fixed-seed "$option" "$text" ;;
+        refuse) refuse "$refusal" "$option" "$text" ;;
+        *) continue ;;
+        esac
+        count=$((count + 1))
+    done <"$table"
+    if [ "$count" -lt 30 ]; then
+        echo "FAIL: only $count $what read from $table"
+        failures=$((failures + 1))
+    fi
+}
+check_texts "$rate_texts" --rate "/V1 /R1 /W0 | rate=@ scale=fit new=5 bright=1 device=sdl window=none" \
+    "--rate is generations a second (0.01 to 1000000)" rates
 for window in 5 1 0.91 0.95 1.0; do
     refuse "--window is a factor from 0 to 0.9" --window "$window"
 done
@@ -119,23 +124,9 @@ refuse "--scale needs a value" --scale
 for minutes in -1 1440.5 1441 99999999999 5m 1e2 . ''; do
     refuse "--new-pattern is a number of minutes from 0 (never) to 1440" --new-pattern "$minutes"
 done
-# The brightnesses every reader of one takes and refuses alike: a taken one goes on as it is.
-brightnesses=0
-while read -r verdict text _; do
-    [ "$text" = "''" ] && text=
-    case $verdict in
-    take) check "/V1 /R1 /W0 | rate=60 scale=fit new=5 bright=$text device=sdl window=none" \
-        --fixed-seed --brightness "$text" ;;
-    refuse) refuse "--brightness is exact or a number from 1 (the exact colours) to 4" \
-        --brightness "$text" ;;
-    *) continue ;;
-    esac
-    brightnesses=$((brightnesses + 1))
-done <"$brightness_texts"
-if [ "$brightnesses" -lt 30 ]; then
-    echo "FAIL: only $brightnesses brightnesses read from $brightness_texts"
-    failures=$((failures + 1))
-fi
+check_texts "$brightness_texts" --brightness \
+    "/V1 /R1 /W0 | rate=60 scale=fit new=5 bright=@ device=sdl window=none" \
+    "--brightness is exact or a number from 1 (the exact colours) to 4" brightnesses
 refuse "--window-id is a window number" --window-id 0x
 refuse "--window-id is a window number" --window-id 12z
 refuse "unknown option: bogus" --bogus

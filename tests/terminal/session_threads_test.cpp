@@ -92,48 +92,60 @@ class CaughtSignal {
     struct sigaction before_ {};
 };
 
+// One round: a thread writes frames to the session while another reads the terminal, and after
+// `delay` the signal goes to the main thread or to the writing one. Checks that the program's
+// handler had it, that the writes ended, and that nothing was written after the restore.
+void signal_while_writing(int signal_number, bool to_writer, std::chrono::microseconds delay,
+                          int round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    slow_frames = true;
+    const CaughtSignal caught_here(signal_number);
+    std::string error;
+    ASSERT_TRUE(enter_terminal_session(pty.slave, "", error)) << error;
+
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        block_session_signals_in_this_thread();
+        const std::string frame(4096, 'x');
+        const unsigned epoch = terminal_session_epoch();
+        while (write_to_terminal_session(frame.data(), frame.size(), epoch) != -1 ||
+               errno != EPIPE) {
+        }
+        writing = false;
+    });
+    std::atomic<bool> reading{true};
+    std::string sent;
+    std::thread reader([&] {
+        while (reading) {
+            pty.drain(sent, 1);
+        }
+        pty.drain(sent, 5);
+    });
+    std::this_thread::sleep_for(delay);
+    // Sent to the main thread, its handler runs here.
+    pthread_kill(to_writer ? writer.native_handle() : pthread_self(), signal_number);
+    writer.join();
+    reading = false;
+    reader.join();
+    leave_terminal_session();
+    slow_frames = false;
+
+    EXPECT_EQ(caught, 1) << "the signal reached the program's own handler";
+    EXPECT_FALSE(writing);
+    const std::size_t restored = sent.rfind(kLeft);
+    ASSERT_NE(restored, std::string::npos);
+    ASSERT_EQ(sent.find('x', restored), std::string::npos) << "written after the restore";
+}
+
 TEST(TerminalSessionThreads, NothingIsWrittenAfterASignalGaveTheTerminalBack) {
     for (int round = 0; round < 20; ++round) {
-        const Pty pty;
-        ASSERT_GE(pty.slave, 0);
-        slow_frames = true;
-        const CaughtSignal caught_here(SIGTERM);
-        std::string error;
-        ASSERT_TRUE(enter_terminal_session(pty.slave, "", error)) << error;
-
-        std::atomic<bool> writing{true};
-        std::thread writer([&] {
-            block_session_signals_in_this_thread();
-            const std::string frame(4096, 'x');
-            const unsigned epoch = terminal_session_epoch();
-            while (write_to_terminal_session(frame.data(), frame.size(), epoch) != -1 ||
-                   errno != EPIPE) {
-            }
-            writing = false;
-        });
-        std::atomic<bool> reading{true};
-        std::string sent;
-        std::thread reader([&] {
-            while (reading) {
-                pty.drain(sent, 1);
-            }
-            pty.drain(sent, 5);
-        });
         // Some frames out, the next one on its way.
-        std::this_thread::sleep_for(std::chrono::microseconds(3000 + 97 * round));
-        pthread_kill(pthread_self(), SIGTERM); // its handler runs here, on the main thread
-        writer.join();
-        reading = false;
-        reader.join();
-        leave_terminal_session();
-        slow_frames = false;
-
-        EXPECT_EQ(caught, 1) << "the signal reached the program's own handler";
-        EXPECT_FALSE(writing);
-        const std::size_t restored = sent.rfind(kLeft);
-        ASSERT_NE(restored, std::string::npos) << "round " << round;
-        ASSERT_EQ(sent.find('x', restored), std::string::npos)
-            << "written after the restore in round " << round;
+        signal_while_writing(SIGTERM, false, std::chrono::microseconds(3000 + 97 * round), round);
+        if (HasFatalFailure()) {
+            return;
+        }
     }
 }
 
@@ -143,45 +155,11 @@ TEST(TerminalSessionThreads, NothingIsWrittenAfterASignalGaveTheTerminalBack) {
 // write it interrupted, going on afterwards, never reaches the terminal.
 TEST(TerminalSessionThreads, NothingIsWrittenAfterACrashSignalOnTheWritingThread) {
     for (int round = 0; round < 10; ++round) {
-        const Pty pty;
-        ASSERT_GE(pty.slave, 0);
-        slow_frames = true;
-        const CaughtSignal caught_here(SIGTRAP);
-        std::string error;
-        ASSERT_TRUE(enter_terminal_session(pty.slave, "", error)) << error;
-
-        std::atomic<bool> writing{true};
-        std::thread writer([&] {
-            block_session_signals_in_this_thread();
-            const std::string frame(4096, 'x');
-            const unsigned epoch = terminal_session_epoch();
-            while (write_to_terminal_session(frame.data(), frame.size(), epoch) != -1 ||
-                   errno != EPIPE) {
-            }
-            writing = false;
-        });
-        std::atomic<bool> reading{true};
-        std::string sent;
-        std::thread reader([&] {
-            while (reading) {
-                pty.drain(sent, 1);
-            }
-            pty.drain(sent, 5);
-        });
         // Mostly in the middle of a write, held up on its way into the system call.
-        std::this_thread::sleep_for(std::chrono::microseconds(3000 + 131 * round));
-        pthread_kill(writer.native_handle(), SIGTRAP);
-        writer.join();
-        reading = false;
-        reader.join();
-        leave_terminal_session();
-        slow_frames = false;
-
-        EXPECT_EQ(caught, 1) << "the signal reached the program's own handler";
-        const std::size_t restored = sent.rfind(kLeft);
-        ASSERT_NE(restored, std::string::npos) << "round " << round;
-        ASSERT_EQ(sent.find('x', restored), std::string::npos)
-            << "written after the restore in round " << round;
+        signal_while_writing(SIGTRAP, true, std::chrono::microseconds(3000 + 131 * round), round);
+        if (HasFatalFailure()) {
+            return;
+        }
     }
 }
 
