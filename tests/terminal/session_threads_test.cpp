@@ -97,7 +97,7 @@ class CaughtSignal {
 // handler had it, that the writes ended, and that nothing was written after the restore.
 void signal_while_writing(int signal_number, bool to_writer, std::chrono::microseconds delay,
                           int round) {
-    SCOPED_TRACE(testing::Message() << "round " << round);
+    SCOPED_TRACE(::testing::Message() << "round " << round);
     const Pty pty;
     ASSERT_GE(pty.slave, 0);
     slow_frames = true;
