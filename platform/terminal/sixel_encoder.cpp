@@ -193,9 +193,9 @@ void make_palette(const std::uint32_t* pixels, int width, int height, std::ptrdi
 // "00" to "99".
 constexpr auto kTwoDigits = [] {
     std::array<char, 200> digits{};
-    for (int n = 0; n < 100; ++n) {
-        digits[static_cast<std::size_t>(2 * n)] = static_cast<char>('0' + n / 10);
-        digits[static_cast<std::size_t>(2 * n + 1)] = static_cast<char>('0' + n % 10);
+    for (std::size_t n = 0; n < 100; ++n) {
+        digits[2 * n] = static_cast<char>('0' + n / 10);
+        digits[2 * n + 1] = static_cast<char>('0' + n % 10);
     }
     return digits;
 }();
@@ -213,11 +213,11 @@ struct TextWriter {
         if (n < 10) {
             put(static_cast<char>('0' + n));
         } else if (n < 100) {
-            std::memcpy(end, &kTwoDigits[static_cast<std::size_t>(2 * n)], 2);
+            std::memcpy(end, &kTwoDigits[2 * static_cast<std::size_t>(n)], 2);
             end += 2;
         } else if (n < 1000) {
             put(static_cast<char>('0' + n / 100));
-            std::memcpy(end, &kTwoDigits[static_cast<std::size_t>(2 * (n % 100))], 2);
+            std::memcpy(end, &kTwoDigits[2 * static_cast<std::size_t>(n % 100)], 2);
             end += 2;
         } else {
             end = std::to_chars(end, end + 12, n).ptr;
@@ -244,13 +244,14 @@ struct TextWriter {
 };
 
 // How many pixels a sixel's bits paint (std::popcount is a call without the instruction).
-constexpr auto kPixelsIn = [] {
+constexpr std::array<std::uint8_t, 64> pixels_in_each_sixel() {
     std::array<std::uint8_t, 64> pixels{};
     for (unsigned bits = 0; bits < pixels.size(); ++bits) {
         pixels[bits] = static_cast<std::uint8_t>(std::popcount(bits));
     }
     return pixels;
-}();
+}
+constexpr std::array<std::uint8_t, 64> kPixelsIn = pixels_in_each_sixel();
 
 // A column's lanes in a vector register where there is one: loaded, compared with a register
 // in each lane, the lanes found as a sixel's bits, and stored with them painted.
