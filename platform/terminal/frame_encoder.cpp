@@ -200,10 +200,6 @@ struct CellForm {
     return {Glyph::upper_half, !fg_upper, !bg_lower, upper, lower};
 }
 
-std::uint32_t terminal_colour(std::uint32_t rgb, ColourMode mode) {
-    return mode == ColourMode::truecolor ? rgb : palette_index(rgb);
-}
-
 } // namespace
 
 void FrameEncoder::forget() {
@@ -253,18 +249,22 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
     }
     // The cells that change, as (upper, lower) pairs in terminal colours.
     pending_.assign(shown_.size(), 0);
+    const std::uint8_t* palette = mode == ColourMode::truecolor ? nullptr : palette_indices();
     for (int row = 0; row < high; ++row) {
         const std::uint32_t* upper = pixels.data() + static_cast<std::size_t>(2 * row) * wide;
         const std::uint32_t* lower = upper + wide;
         const std::size_t first = static_cast<std::size_t>(row) * wide;
         for (int column = 0; column < wide; ++column) {
-            const std::uint32_t fg = terminal_colour(upper[column], mode);
-            const std::uint32_t bg = terminal_colour(lower[column], mode);
-            const std::uint64_t cell = std::uint64_t{fg} << 32 | bg;
-            if (shown_[first + column] != cell) {
-                shown_[first + column] = cell;
-                pending_[first + column] = 1;
+            std::uint32_t fg = upper[column];
+            std::uint32_t bg = lower[column];
+            if (palette != nullptr) {
+                fg = palette[colour_value_of(fg)];
+                bg = palette[colour_value_of(bg)];
             }
+            const std::uint64_t cell = std::uint64_t{fg} << 32 | bg;
+            std::uint64_t& shown = shown_[first + column];
+            pending_[first + column] = shown != cell ? 1 : 0;
+            shown = cell;
         }
     }
     CellWriter writer{scratch_.data()};

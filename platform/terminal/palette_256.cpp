@@ -66,10 +66,13 @@ std::uint32_t palette_colour(int index) {
                                       kCubeLevels[k % 6]);
 }
 
-std::uint8_t palette_index(std::uint32_t rgb) {
+const std::uint8_t* palette_indices() {
     static const std::vector<std::uint8_t> table = make_table();
-    const std::uint32_t colour = (rgb >> 19 & 31) << 10 | (rgb >> 11 & 31) << 5 | (rgb >> 3 & 31);
-    return table[colour];
+    return table.data();
+}
+
+std::uint8_t palette_index(std::uint32_t rgb) {
+    return palette_indices()[colour_value_of(rgb)];
 }
 
 } // namespace ca32k

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ca32k {
 
 namespace {
@@ -47,6 +51,62 @@ Oklab oklab_from_linear(double r, double g, double b) {
             static_cast<float>(0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s)};
 }
 
+#if defined(__SSE2__)
+
+namespace {
+
+// The cube roots of the four lanes, each 0 to 1, as cube_root below takes them one at a time
+// (the same operations in the same order, so the same bits): a first guess from the float's
+// exponent (its bits divided by 3, as a multiplication by the inverse of 3), then two Newton
+// steps; 0 for a lane of 0 or less. Such a lane works on 1 meanwhile: the steps from 0 would
+// go through subnormal numbers, which take the processor many times as long.
+__m128 cube_roots(__m128 lanes) {
+    constexpr std::uint32_t kThirdOfTheExponentBias = 709921077;
+    const __m128 positive = _mm_cmpgt_ps(lanes, _mm_setzero_ps());
+    const __m128 x =
+        _mm_or_ps(_mm_and_ps(positive, lanes), _mm_andnot_ps(positive, _mm_set1_ps(1)));
+    const __m128i bits = _mm_castps_si128(x);
+    const __m128i inverse_of_3 = _mm_set1_epi32(static_cast<int>(0xAAAAAAABu));
+    const __m128i even = _mm_srli_epi64(_mm_mul_epu32(bits, inverse_of_3), 33);
+    const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(bits, 32), inverse_of_3), 33);
+    const __m128i third = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+    __m128 y = _mm_castsi128_ps(
+        _mm_add_epi32(third, _mm_set1_epi32(static_cast<int>(kThirdOfTheExponentBias))));
+    const __m128 three = _mm_set1_ps(3);
+    for (int step = 0; step < 2; ++step) {
+        const __m128 cube = _mm_mul_ps(_mm_mul_ps(y, y), y);
+        const __m128 slope = _mm_mul_ps(_mm_mul_ps(three, y), y);
+        y = _mm_sub_ps(y, _mm_div_ps(_mm_sub_ps(cube, x), slope));
+    }
+    return _mm_and_ps(y, positive);
+}
+
+// Lane by lane (c0 * x + c1 * y) + c2 * z, as the scalar sums are written.
+__m128 combine(__m128 c0, float x, __m128 c1, float y, __m128 c2, float z) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(x)), _mm_mul_ps(c1, _mm_set1_ps(y))),
+                      _mm_mul_ps(c2, _mm_set1_ps(z)));
+}
+
+} // namespace
+
+// The three cone responses in the lanes of one vector. A subtraction is the addition of the
+// negated product, which rounds alike.
+Oklab oklab_from_linear_fast(float r, float g, float b) {
+    alignas(16) float cones[4];
+    _mm_store_ps(
+        cones, cube_roots(combine(_mm_setr_ps(0.4122214708F, 0.2119034982F, 0.0883024619F, 0), r,
+                                  _mm_setr_ps(0.5363325363F, 0.6806995451F, 0.2817188376F, 0), g,
+                                  _mm_setr_ps(0.0514459929F, 0.1073969566F, 0.6299787005F, 0), b)));
+    alignas(16) float lab[4];
+    _mm_store_ps(lab,
+                 combine(_mm_setr_ps(0.2104542553F, 1.9779984951F, 0.0259040371F, 0), cones[0],
+                         _mm_setr_ps(0.7936177850F, -2.4285922050F, 0.7827717662F, 0), cones[1],
+                         _mm_setr_ps(-0.0040720468F, 0.4505937099F, -0.8086757660F, 0), cones[2]));
+    return {lab[0], lab[1], lab[2]};
+}
+
+#else
+
 namespace {
 
 // The cube root of 0 to 1: a first guess from the float's exponent, then two Newton steps.
@@ -71,6 +131,8 @@ Oklab oklab_from_linear_fast(float r, float g, float b) {
             1.9779984951F * l - 2.4285922050F * m + 0.4505937099F * s,
             0.0259040371F * l + 0.7827717662F * m - 0.8086757660F * s};
 }
+
+#endif
 
 const Oklab* oklab_table() {
     static const std::vector<Oklab> table = [] {

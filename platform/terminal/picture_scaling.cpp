@@ -1,80 +1,14 @@
 // scale_picture, declared in frame_layout.h: the pick of one pixel for each box of the picture.
 #include "platform/kit/rgb888.h"
+#include "platform/terminal/box_pick.h"
 #include "platform/terminal/frame_layout.h"
-#include "platform/terminal/perceptual_colour.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstring>
-#include <limits>
 
 namespace ca32k {
 
 namespace {
-
-struct Tables {
-    std::array<std::uint32_t, 32> linear{};
-    const Oklab* oklab = nullptr;
-};
-
-// The box's pixel nearest in OKLab to the mean of the box in linear light. The sums are whole
-// numbers and a tie goes to the larger colour value, so a box and its mirror image, which hold
-// the same pixels in another order, pick the same one: the picture stays symmetric.
-std::uint16_t pick(const std::uint16_t* pixels, std::ptrdiff_t stride, SourceSpan xs, SourceSpan ys,
-                   const Tables& tables) {
-    const std::uint16_t first = pixels[ys.first * stride + xs.first] & 0x7FFFu;
-    std::uint64_t r = 0;
-    std::uint64_t g = 0;
-    std::uint64_t b = 0;
-    unsigned differs = 0;
-    for (int y = ys.first; y < ys.last; ++y) {
-        const std::uint16_t* row = pixels + y * stride;
-        for (int x = xs.first; x < xs.last; ++x) {
-            const std::uint16_t v = row[x] & 0x7FFFu;
-            r += tables.linear[v >> 10];
-            g += tables.linear[(v >> 5) & 31];
-            b += tables.linear[v & 31];
-            differs |= v ^ first;
-        }
-    }
-    if (differs == 0) {
-        return first; // a single pixel, or a box of one colour (often all dark)
-    }
-    const double whole =
-        static_cast<double>(kLinearOne) * (xs.last - xs.first) * (ys.last - ys.first);
-    const Oklab mean = oklab_from_linear_fast(static_cast<float>(static_cast<double>(r) / whole),
-                                              static_cast<float>(static_cast<double>(g) / whole),
-                                              static_cast<float>(static_cast<double>(b) / whole));
-    // The distance and the colour in one key, so that the search has no branch on the data: a
-    // float of 0 or more orders as its bits do, and the complement of the colour puts the larger
-    // colour first among equal distances.
-    const auto key_of = [&](std::uint16_t v) {
-        const Oklab& c = tables.oklab[v];
-        const float dl = c.l - mean.l;
-        const float da = c.a - mean.a;
-        const float db = c.b - mean.b;
-        const float distance = dl * dl + da * da + db * db;
-        return std::uint64_t{std::bit_cast<std::uint32_t>(distance)} << 16 | (0x7FFFu - v);
-    };
-    // Two minima, of the even and the odd pixels of each row, so that one pixel's comparison
-    // need not wait for the one before.
-    std::uint64_t best[2] = {std::numeric_limits<std::uint64_t>::max(),
-                             std::numeric_limits<std::uint64_t>::max()};
-    for (int y = ys.first; y < ys.last; ++y) {
-        const std::uint16_t* row = pixels + y * stride;
-        int x = xs.first;
-        for (; x + 2 <= xs.last; x += 2) {
-            best[0] = std::min(best[0], key_of(row[x] & 0x7FFFu));
-            best[1] = std::min(best[1], key_of(row[x + 1] & 0x7FFFu));
-        }
-        if (x < xs.last) {
-            best[0] = std::min(best[0], key_of(row[x] & 0x7FFFu));
-        }
-    }
-    const std::uint64_t nearest = std::min(best[0], best[1]);
-    return static_cast<std::uint16_t>(0x7FFFu - (nearest & 0xFFFFu));
-}
 
 // Spans i and n - 1 - i are mirror images of each other over `inputs` pixels.
 bool mirrored(const std::vector<SourceSpan>& spans, int inputs) {
@@ -130,28 +64,17 @@ bool mirrored_top_to_bottom(const FrameView& picture) {
     return true;
 }
 
-} // namespace
-
-namespace {
-
-Tables make_tables() {
-    Tables tables;
-    for (int c = 0; c < 32; ++c) {
-        tables.linear[static_cast<std::size_t>(c)] = linear_channel(c);
-    }
-    tables.oklab = oklab_table();
-    return tables;
-}
-
 // Picks the boxes of the first `columns` x spans and `rows` y spans.
 void pick_boxes(const std::vector<SourceSpan>& x_spans, const std::vector<SourceSpan>& y_spans,
                 std::size_t columns, std::size_t rows, const FrameView& picture,
                 std::vector<std::uint32_t>& out) {
-    const Tables tables = make_tables();
+    BoxPicker picker;
+    std::vector<std::uint16_t> picked(columns);
     for (std::size_t y = 0; y < rows; ++y) {
+        picker.pick_row(picture, x_spans, columns, y_spans[y], picked.data());
         std::uint32_t* row = out.data() + y * x_spans.size();
         for (std::size_t x = 0; x < columns; ++x) {
-            row[x] = rgb888(pick(picture.rows, picture.stride, x_spans[x], y_spans[y], tables));
+            row[x] = rgb888(picked[x]);
         }
     }
 }

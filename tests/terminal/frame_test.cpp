@@ -115,6 +115,7 @@ TEST(FrameLayout, ScaledPictureStaysSymmetricBothWays) {
                                                        {81, 24, 320, 200},
                                                        {37, 11, 800, 600},
                                                        {400, 120, 320, 200},
+                                                       {401, 200, 320, 200},
                                                        {41, 120, 320, 200}}) {
         SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
         const auto picture = symmetric_picture(width, height, static_cast<unsigned>(columns));
@@ -214,7 +215,8 @@ TEST(FrameLayout, ShrinkingKeepsTheBrightnessOfEachBoxInOneOfItsColours) {
 // Any picture (not only a symmetric one), any box size, in a framebuffer wider than the
 // picture: each output pixel is a pixel of its box, and none of the box lies nearer to the box's
 // mean in linear light. The boxes of the tiny terminals hold 10,000 pixels and more, those of a
-// 160x50 pane a few dozen.
+// 160x50 pane a few dozen; enlarged from an even width to an odd one, the middle box shares its
+// two columns with the boxes either side.
 TEST(FrameLayout, EveryOutputPixelIsTheBoxPixelNearestItsMean) {
     constexpr int kStride = 1024;
     for (const auto& [columns, rows, width, height] : {std::tuple{160, 50, 320, 200},
@@ -222,6 +224,7 @@ TEST(FrameLayout, EveryOutputPixelIsTheBoxPixelNearestItsMean) {
                                                        {80, 24, 800, 600},
                                                        {10, 3, 800, 600},
                                                        {400, 120, 320, 200},
+                                                       {401, 200, 320, 200},
                                                        {1000, 400, 800, 600}}) {
         SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows) + " showing " +
                      std::to_string(width) + "x" + std::to_string(height));
