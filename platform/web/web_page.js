@@ -47,6 +47,7 @@ var ca32kPage = (() => {
   let context = null;
   let imageData = null;
   let presentedSweeps = 0;
+  let presents = 0;
   let sweeps = 0;
   let held = false; // Pause holds the program
   const title = document.title;
@@ -54,12 +55,16 @@ var ca32kPage = (() => {
   let inputWaiter = null;
 
   // Read-only counters of the run in graphics mode: presentedSweeps, the sweeps completed when
-  // the canvas was last presented (the canvas shows the screen after that many sweeps), and
-  // sweeps, those completed when the page last had its turn; and held, whether Pause holds it.
+  // the canvas was last presented (the canvas shows the screen after that many sweeps),
+  // presents, the pictures the canvas has had, and sweeps, those completed when the page last
+  // had its turn; and held, whether Pause holds it.
   Object.defineProperty(window, "ca32k", {
     value: Object.freeze({
       get presentedSweeps() {
         return presentedSweeps;
+      },
+      get presents() {
+        return presents;
       },
       get sweeps() {
         return sweeps;
@@ -189,6 +194,7 @@ var ca32kPage = (() => {
       }
       context.putImageData(imageData, 0, 0);
       presentedSweeps = sweeps;
+      ++presents;
     },
     hidden() {
       return document.visibilityState === "hidden";
