@@ -16,7 +16,7 @@ import {
 } from "./harness.mjs";
 
 const SECONDS = 2;
-const PACED_PAGES = 3;
+const PACED_PAGES = 5;
 const ROUNDS = Number(process.env.CA32K_SPEED_ROUNDS ?? 1);
 const cases = [];
 for (const [mode, size, nativeGenerations] of [
