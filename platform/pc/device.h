@@ -44,7 +44,9 @@ class Device {
     // While the program waits at a key poll (the pace between two sweeps, Pause): presents the
     // generation on the screen if it has not been shown yet (still at most once per display
     // refresh) and sleeps until something arrives, appended to `input`, or `deadline` passes
-    // (time_point::max(): none). Never a busy wait. Returning early with nothing is harmless:
+    // (time_point::max(): none). A device whose refreshes come only while it waits (the page)
+    // may sleep on past the deadline until the refresh that shows the generation on the screen,
+    // so that none goes unseen. Never a busy wait. Returning early with nothing is harmless:
     // the keyboard service decides whether the wait goes on.
     virtual void wait(DeviceClock::time_point deadline, DeviceInput& input) = 0;
 

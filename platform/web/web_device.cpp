@@ -5,6 +5,7 @@
 #include "platform/kit/run_recipe.h"
 #include "platform/kit/scripted_keys.h"
 #include "platform/pc/graphics.h"
+#include "platform/pc/pace.h"
 #include "platform/pc/program_name.h"
 #include "platform/pc/run_record.h"
 #include "platform/pc/sweep_count.h"
@@ -27,6 +28,10 @@ namespace {
 // 60 Hz display): to handle its events and to paint, presenting at each display refresh.
 constexpr double kFrameMs = 1000.0 / 60.0;
 
+// A pace whose period is at least this share of the display's refresh interval is one the page
+// shows every generation of (60 a second on a 59.94 Hz display too).
+constexpr double kShownPaceShare = 0.99;
+
 std::uint32_t picture[kLargestWidth * kLargestHeight];
 
 class WebDevice;
@@ -37,7 +42,7 @@ class WebDevice final : public Device {
   public:
     WebDevice(const FrameView& screen, const ChannelLevels& levels)
         : screen_(screen), levels_(levels), last_turn_ms_(page::now_ms()),
-          scripted_(std::move(replay.keys)), hold_at_(replay.hold_at) {
+          resumed_ms_(last_turn_ms_), scripted_(std::move(replay.keys)), hold_at_(replay.hold_at) {
         open_device = this;
         replay = {};
     }
@@ -59,11 +64,18 @@ class WebDevice final : public Device {
     }
 
     // The page has its turn all the while: it sleeps until a key press or the time is up, and
-    // presents at the display refreshes that come meanwhile.
+    // presents at the display refreshes that come meanwhile. At a pace the display keeps up
+    // with, a generation due before the one on the screen has been presented waits for the
+    // refresh that presents it, so that none goes unseen (the pace's timer and the refreshes
+    // drift against each other, and a late timer would bring two sweeps between two
+    // refreshes); for a period past its time at most, so that a browser holding back its
+    // frames does not hold up the run. A sweep that takes half a refresh or more is a page
+    // that cannot keep up: its generations go at the pace, the newest shown at each refresh.
     void wait(DeviceClock::time_point deadline, DeviceInput& input) override {
+        const bool keeps_up = page::now_ms() - resumed_ms_ < page::refresh_interval_ms() / 2;
         for (;;) {
             if (take_pressed(input)) {
-                return;
+                break;
             }
             page::record_sweeps(sweeps_done());
             if (deadline == DeviceClock::time_point::max()) {
@@ -72,11 +84,18 @@ class WebDevice final : public Device {
             }
             const double wait_ms =
                 std::chrono::duration<double, std::milli>(deadline - DeviceClock::now()).count();
-            if (wait_ms <= 0) {
-                return;
+            if (wait_ms > 0) {
+                page::wait_for_input(wait_ms);
+                continue;
             }
-            page::wait_for_input(wait_ms);
+            const double held_most_ms = pace_period_ms() + wait_ms;
+            if (!keeps_up || !unpresented() || !shows_every_generation() || held_most_ms <= 0) {
+                break;
+            }
+            page::wait_for_refresh(held_most_ms);
         }
+        resumed_ms_ = page::now_ms();
+        last_turn_ms_ = resumed_ms_;
     }
 
     void show_held(bool held) override { page::show_held(held); }
@@ -104,10 +123,10 @@ class WebDevice final : public Device {
     // is presented if it holds a generation not presented yet. A hidden page is not drawn on;
     // the automaton goes on all the same.
     void refresh() {
-        const std::uint64_t sweeps = sweeps_done();
-        if ((presented_ && sweeps == presented_sweeps_) || page::hidden()) {
+        if (!unpresented() || page::hidden()) {
             return;
         }
+        const std::uint64_t sweeps = sweeps_done();
         widen_to_rgba(screen_, levels_, picture);
         page::present(picture, screen_.width, screen_.height, sweeps);
         presented_ = true;
@@ -115,6 +134,20 @@ class WebDevice final : public Device {
     }
 
   private:
+    // The screen holds a generation the canvas has not had.
+    bool unpresented() const { return !presented_ || sweeps_done() != presented_sweeps_; }
+
+    // The pace is no faster than the display's refresh and the page can be seen: each
+    // generation can have a refresh of its own.
+    static bool shows_every_generation() {
+        return !page::hidden() && pace_period_ms() >= kShownPaceShare * page::refresh_interval_ms();
+    }
+
+    static double pace_period_ms() {
+        const Pace& pace = current_pace();
+        return pace.flat_out() ? 0 : 1000.0 / pace.rate();
+    }
+
     // The address's keys due by now, and its Pause once the generation to hold at has come.
     void bring_in_replay(DeviceInput& input) {
         const std::uint64_t sweeps = sweeps_done();
@@ -138,6 +171,7 @@ class WebDevice final : public Device {
     const FrameView screen_;
     const ChannelLevels levels_; // the brightness
     double last_turn_ms_;
+    double resumed_ms_; // when the last wait ended: the sweep and its poll began then
     // At a key poll the sweeps completed tell the generation on the screen.
     bool presented_ = false;
     std::uint64_t presented_sweeps_ = 0;

@@ -28,8 +28,9 @@ EM_JS(int, ca32k_page_hidden, (), { return ca32kPage.hidden() ? 1 : 0; });
 EM_JS(double, ca32k_page_now_ms, (), { return performance.now(); });
 EM_ASYNC_JS(void, ca32k_page_yield, (), { await ca32kPage.yieldToPage(); });
 EM_ASYNC_JS(void, ca32k_page_wait_for_input, (), { await ca32kPage.nextInput(); });
-EM_ASYNC_JS(void, ca32k_page_wait_for_input_until, (double most_ms),
-            { await ca32kPage.nextInputWithin(most_ms); });
+EM_ASYNC_JS(void, ca32k_page_wait_for_input_until, (double most_ms, int or_refresh),
+            { await ca32kPage.nextInputWithin(most_ms, or_refresh != 0); });
+EM_JS(double, ca32k_page_refresh_interval_ms, (), { return ca32kPage.refreshInterval(); });
 EM_JS(void, ca32k_page_show_end, (int code), { ca32kPage.showEnd(code); });
 EM_ASYNC_JS(void, ca32k_page_halt, (), { await ca32kPage.never(); });
 
@@ -104,7 +105,15 @@ void wait_for_input() {
 }
 
 void wait_for_input(double most_ms) {
-    ca32k_page_wait_for_input_until(most_ms);
+    ca32k_page_wait_for_input_until(most_ms, 0);
+}
+
+void wait_for_refresh(double most_ms) {
+    ca32k_page_wait_for_input_until(most_ms, 1);
+}
+
+double refresh_interval_ms() {
+    return ca32k_page_refresh_interval_ms();
 }
 
 void end_program(int code) {

@@ -54,6 +54,12 @@ void yield();
 void wait_for_input();
 // The same, but for at most this many milliseconds.
 void wait_for_input(double most_ms);
+// The same, and over once the next display refresh has been drawn.
+void wait_for_refresh(double most_ms);
+
+// The display's refresh interval, as the page's animation frames have measured it (a 60 Hz
+// display's until they have).
+double refresh_interval_ms();
 
 // Shows that the program has ended with this code, and stops the program: nothing of it runs
 // afterwards.

@@ -47,6 +47,7 @@ var ca32kPage = (() => {
   let context = null;
   let imageData = null;
   let presentedSweeps = 0;
+  let presents = 0;
   let sweeps = 0;
   let held = false; // Pause holds the program
   const title = document.title;
@@ -54,12 +55,16 @@ var ca32kPage = (() => {
   let inputWaiter = null;
 
   // Read-only counters of the run in graphics mode: presentedSweeps, the sweeps completed when
-  // the canvas was last presented (the canvas shows the screen after that many sweeps), and
-  // sweeps, those completed when the page last had its turn; and held, whether Pause holds it.
+  // the canvas was last presented (the canvas shows the screen after that many sweeps),
+  // presents, the pictures the canvas has had, and sweeps, those completed when the page last
+  // had its turn; and held, whether Pause holds it.
   Object.defineProperty(window, "ca32k", {
     value: Object.freeze({
       get presentedSweeps() {
         return presentedSweeps;
+      },
+      get presents() {
+        return presents;
       },
       get sweeps() {
         return sweeps;
@@ -91,12 +96,12 @@ var ca32kPage = (() => {
   // A message to ourselves comes back as soon as the page has handled what waits, without the
   // delay browsers add to chained timers or the stop they put to animation frames in hidden tabs.
   const channel = new MessageChannel();
-  let yieldResume = null;
-  channel.port1.onmessage = () => {
-    const resume = yieldResume;
-    yieldResume = null;
-    resume();
-  };
+  const soonCalls = [];
+  channel.port1.onmessage = () => soonCalls.shift()();
+  function soon(call) {
+    soonCalls.push(call);
+    channel.port2.postMessage(0);
+  }
 
   const pressFlags = (event) =>
     (event.shiftKey ? 1 : 0) |
@@ -144,12 +149,34 @@ var ca32kPage = (() => {
   // While the canvas shows, the program is offered each display refresh to present at (it
   // waits at a key poll whenever the page runs): at most one picture a refresh, drawn just
   // before the browser paints, and none while the page is hidden (browsers then hold back
-  // animation frames).
+  // animation frames). A wait for the refresh ends once the browser has drawn it.
   let refreshRequest = 0;
-  function refresh() {
+  let refreshWaiter = null;
+  function refresh(time) {
     if (ABORT) return; // the program failed: nothing of it runs any more
     refreshRequest = requestAnimationFrame(refresh);
+    measureRefresh(time);
     _ca32k_web_refresh();
+    if (refreshWaiter) {
+      soon(refreshWaiter);
+      refreshWaiter = null;
+    }
+  }
+
+  // The display's refresh interval: the median of the last few between two animation frames
+  // (a frame the browser skipped, busy, makes one of them long), a 60 Hz display's until then.
+  const intervalsKept = 15;
+  const intervals = [];
+  let lastRefreshTime = null;
+  let refreshInterval = 1000 / 60;
+  function measureRefresh(time) {
+    if (lastRefreshTime !== null) {
+      if (intervals.length === intervalsKept) intervals.shift();
+      intervals.push(time - lastRefreshTime);
+      const sorted = [...intervals].sort((a, b) => a - b);
+      refreshInterval = sorted[sorted.length >> 1];
+    }
+    lastRefreshTime = time;
   }
 
   return {
@@ -172,6 +199,8 @@ var ca32kPage = (() => {
       panel.hidden = true;
       canvas.hidden = false;
       fitCanvas();
+      lastRefreshTime = null;
+      intervals.length = 0;
       refreshRequest = requestAnimationFrame(refresh);
       return true;
     },
@@ -189,6 +218,7 @@ var ca32kPage = (() => {
       }
       context.putImageData(imageData, 0, 0);
       presentedSweeps = sweeps;
+      ++presents;
     },
     hidden() {
       return document.visibilityState === "hidden";
@@ -235,11 +265,11 @@ var ca32kPage = (() => {
     recipeShown() {
       return !recipe.hidden;
     },
+    refreshInterval() {
+      return refreshInterval;
+    },
     yieldToPage() {
-      return new Promise((resume) => {
-        yieldResume = resume;
-        channel.port2.postMessage(0);
-      });
+      return new Promise(soon);
     },
     nextInput() {
       panel.classList.add("waiting");
@@ -247,17 +277,22 @@ var ca32kPage = (() => {
         inputWaiter = wake;
       });
     },
-    // The pace's sleep: a key press ends it early.
-    nextInputWithin(milliseconds) {
+    // The pace's sleep: a key press ends it early, and so does the next display refresh, once
+    // drawn, when `orRefresh`.
+    nextInputWithin(milliseconds, orRefresh) {
       return new Promise((wake) => {
-        const timer = setTimeout(() => {
-          inputWaiter = null;
-          wake();
-        }, milliseconds);
-        inputWaiter = () => {
+        let over = false;
+        const end = () => {
+          if (over) return;
+          over = true;
           clearTimeout(timer);
+          if (inputWaiter === end) inputWaiter = null;
+          if (refreshWaiter === end) refreshWaiter = null;
           wake();
         };
+        const timer = setTimeout(end, milliseconds);
+        inputWaiter = end;
+        if (orRefresh) refreshWaiter = end;
       });
     },
     never() {

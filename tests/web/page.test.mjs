@@ -407,6 +407,54 @@ describe("the pace from ?rate=", () => {
       { rate: "5" },
     ));
 
+  // At a pace below the display's refresh every generation gets a picture of its own, also when
+  // the page's timers fire late now and then, as on a busy machine: a sweep due before the
+  // last generation was presented waits for the refresh that presents it. Headless chromium's
+  // frames come at a steady 60 Hz, twice the pace; the page's own count of them is reported.
+  const lateTimers = () => {
+    let seed = 1;
+    const random = () => (seed = (seed * 16807) % 2147483647) / 2147483647;
+    const onTime = window.setTimeout;
+    window.setTimeout = (call, ms = 0, ...rest) =>
+      onTime(call, ms + (random() < 0.5 ? 0 : 20 + 12 * random()), ...rest);
+  };
+  for (const [timers, beforeLoad] of [
+    ["on time", undefined],
+    ["now on time, now 20 to 32 ms late", lateTimers],
+  ]) {
+    test(`?rate=30, timers ${timers}: each generation run is presented, once`, TEST, () =>
+      withPage(
+        "/V1",
+        async (page) => {
+          await waitForPresented(page, 1);
+          const sample = () =>
+            page.evaluate(() => ({
+              sweeps: window.ca32k.sweeps,
+              presents: window.ca32k.presents,
+              presentedSweeps: window.ca32k.presentedSweeps,
+              frames: window.framesCounted,
+            }));
+          await page.evaluate(() => {
+            window.framesCounted = 0;
+            const count = () => {
+              ++window.framesCounted;
+              requestAnimationFrame(count);
+            };
+            requestAnimationFrame(count);
+          });
+          const first = await sample();
+          await waitForPresented(page, first.sweeps + 90); // three seconds at the pace
+          const last = await sample();
+          const run = last.sweeps - first.sweeps;
+          const shown = last.presents - first.presents;
+          const figures = `${run} run, ${shown} presented, in ${last.frames - first.frames} frames`;
+          assert.ok(shown >= 0.95 * run, figures);
+          assert.ok(shown <= last.presentedSweeps - first.presentedSweeps, `one twice: ${figures}`);
+        },
+        { rate: "30", beforeLoad },
+      ));
+  }
+
   test("a bad ?rate= is named and graphics start-up fails", TEST, () =>
     withPage(
       "/V1",

@@ -2,8 +2,10 @@
 // by the native engine (ca32k-render --bench), by the sweep alone in the browser (the web
 // build's ca32k_wasm_sweep_speed in a bare page) and by the page (?rate=max), in that order
 // for each case, round after round (CA32K_SPEED_ROUNDS, default 1): the median of the rounds'
-// figures, and of their pages' shares of the native figure of the same round; then how near
-// the default pace comes to its 60 a second. Figures, not a test.
+// figures, and of their pages' shares of the native figure of the same round; then, at the
+// default pace (60) and at 30 a second, how many generations a second the page runs and how
+// many it shows (on a few pages, as the pace's phase against the display's frames differs from
+// page to page). Figures, not a test.
 import { spawnSync } from "node:child_process";
 import {
   launchBrowser,
@@ -14,6 +16,7 @@ import {
 } from "./harness.mjs";
 
 const SECONDS = 2;
+const PACED_PAGES = 5;
 const ROUNDS = Number(process.env.CA32K_SPEED_ROUNDS ?? 1);
 const cases = [];
 for (const [mode, size, nativeGenerations] of [
@@ -51,17 +54,23 @@ async function alone(browser, url, { mode, grey }) {
   return Number(figure[1]);
 }
 
-// The sweeps a second between two samples SECONDS apart, once the canvas shows a generation.
-async function pageRate(page) {
+// The sweeps and the pictures presented a second between two samples SECONDS apart, once the
+// canvas shows a generation.
+async function pageRates(page) {
   await page.waitForFunction(() => window.ca32k.presentedSweeps >= 1, null, { timeout: 20000 });
   const sample = () =>
-    page.evaluate(() => ({ sweeps: window.ca32k.sweeps, ms: performance.now() }));
+    page.evaluate(() => ({
+      sweeps: window.ca32k.sweeps,
+      presents: window.ca32k.presents,
+      ms: performance.now(),
+    }));
   const first = await sample();
   await page.waitForFunction((end) => performance.now() >= end, first.ms + SECONDS * 1000, {
     timeout: 20000,
   });
   const last = await sample();
-  return ((last.sweeps - first.sweeps) * 1000) / (last.ms - first.ms);
+  const perSecond = (count) => ((last[count] - first[count]) * 1000) / (last.ms - first.ms);
+  return { run: perSecond("sweeps"), shown: perSecond("presents") };
 }
 
 const median = (values) => {
@@ -88,7 +97,7 @@ try {
       const page = await openPage(browser, server.url, `/V${c.mode}${c.grey ? " /G" : ""}`, {
         rate: "max",
       });
-      c.figures.page.push(await pageRate(page));
+      c.figures.page.push((await pageRates(page)).run);
       await page.close();
     }
   }
@@ -102,10 +111,21 @@ try {
     console.log(`${screen}  ${columns.join("  ")}  ${share.toFixed(2).padStart(12)}`);
   }
 
-  const paced = await openPage(browser, server.url, "/V2");
-  const rate = await pageRate(paced);
-  console.log(`web page, 640x480 at the default pace: ${rate.toFixed(1)} generations per second`);
-  await paced.close();
+  for (const rate of [undefined, "30"]) {
+    const figures = [];
+    for (let i = 0; i < PACED_PAGES; ++i) {
+      const paced = await openPage(browser, server.url, "/V2", { rate });
+      figures.push(await pageRates(paced));
+      await paced.close();
+    }
+    const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
+    const [run, shown] = [mean(figures.map((f) => f.run)), mean(figures.map((f) => f.shown))];
+    const least = Math.min(...figures.map((f) => f.shown));
+    console.log(
+      `web page, 640x480 at ${rate ?? "the default pace"}: ${run.toFixed(1)} generations run ` +
+        `a second, ${shown.toFixed(1)} shown (the least of ${PACED_PAGES} pages ${least.toFixed(1)})`,
+    );
+  }
 } finally {
   await browser.close();
   await server.close();
