@@ -21,9 +21,9 @@ constexpr char kNoBits = '?';   // a sixel of no pixels; '?' + bits for the othe
 constexpr int kShortestRun = 4; // "!n" and the sixel pay off from runs of four
 constexpr int kColours = 1 << 15;
 constexpr std::int16_t kNone = -1;
-// A column's pixel that is painted already, or below the image; and no register chosen yet.
-// Neither is a register (there are at most kColours).
-constexpr std::uint16_t kPainted = 0xFFFF;
+// A column's lane below the image; and no register chosen yet. Neither is a register (there
+// are at most kColours).
+constexpr std::uint16_t kNoPixel = 0xFFFF;
 constexpr std::uint16_t kNoneChosen = 0xFFFE;
 
 // A pixel as 15 bits (the screen's colours are 5 bits a channel widened to 8), with `shift` low
@@ -89,8 +89,9 @@ struct Workspace {
     int key_count = 0;
     std::vector<std::uint32_t> colours = std::vector<std::uint32_t>(kColours); // by register
     int colour_count = 0;
-    std::vector<Select> selects; // by register
-    std::vector<Column> columns; // the image's pixels' registers, a band after another
+    std::vector<Select> selects;         // by register
+    std::vector<Column> columns;         // the image's pixels' registers, a band after another
+    std::vector<std::uint8_t> unpainted; // by column of the band being written: its lanes left
     std::vector<char> text;
 };
 
@@ -171,7 +172,7 @@ void make_palette(const std::uint32_t* pixels, int width, int height, std::ptrdi
     const std::size_t bands = static_cast<std::size_t>((height + kSixelRows - 1) / kSixelRows);
     w.columns.resize(bands * static_cast<std::size_t>(width));
     Column unpainted{};
-    std::fill(std::begin(unpainted.reg), std::end(unpainted.reg), kPainted);
+    std::fill(std::begin(unpainted.reg), std::end(unpainted.reg), kNoPixel);
     std::fill(w.columns.begin(), w.columns.end(), unpainted); // lanes below the image stay so
     bool alike = false;
     for (std::size_t v = 0; v < same_as.size(); ++v) {
@@ -254,7 +255,7 @@ constexpr std::array<std::uint8_t, 64> pixels_in_each_sixel() {
 constexpr std::array<std::uint8_t, 64> kPixelsIn = pixels_in_each_sixel();
 
 // A column's lanes in a vector register where there is one: loaded, compared with a register
-// in each lane, the lanes found as a sixel's bits, and stored with them painted.
+// in each lane, and the lanes found as a sixel's bits.
 #if defined(__SSE2__)
 using Lanes = __m128i;
 Lanes load(const Column& column) {
@@ -269,9 +270,6 @@ Lanes equal(Lanes lanes, Lanes regs) {
 unsigned bits_of(Lanes same) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(same, same))) & 0x3Fu;
 }
-void store_painted(Column& column, Lanes lanes, Lanes same) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(column.reg), _mm_or_si128(lanes, same));
-}
 #else
 using Lanes = Column;
 Lanes load(const Column& column) {
@@ -284,7 +282,7 @@ Lanes splat(std::uint16_t reg) {
 }
 Lanes equal(Lanes lanes, Lanes regs) {
     for (int k = 0; k < 8; ++k) {
-        lanes.reg[k] = lanes.reg[k] == regs.reg[k] ? kPainted : 0;
+        lanes.reg[k] = lanes.reg[k] == regs.reg[k] ? std::uint16_t{0xFFFF} : std::uint16_t{0};
     }
     return lanes;
 }
@@ -295,11 +293,6 @@ unsigned bits_of(Lanes same) {
     }
     return bits;
 }
-void store_painted(Column& column, Lanes lanes, Lanes same) {
-    for (int k = 0; k < 8; ++k) {
-        column.reg[k] = lanes.reg[k] | same.reg[k];
-    }
-}
 #endif
 
 // A band of six rows (fewer at the bottom), painted in passes across it, each pass one colour
@@ -308,13 +301,15 @@ void store_painted(Column& column, Lanes lanes, Lanes same) {
 // of a sixel and a change of colour, where a pass of one colour would pay for the gap since its
 // last pixel: in the automaton's pictures neighbours seldom share a colour, so that is the
 // shorter. There are at most as many passes as rows.
-void write_band(Column* columns, int width, int rows, const Select* selects, std::uint16_t& current,
-                TextWriter& text) {
+// `unpainted`: each column's lanes still to paint, as a sixel's bits (kept apart from the
+// columns, which are only read).
+void write_band(const Column* columns, int width, int rows, const Select* selects,
+                std::uint16_t& current, std::vector<std::uint8_t>& unpainted, TextWriter& text) {
     int left = width * rows;
+    unpainted.assign(static_cast<std::size_t>(width), static_cast<std::uint8_t>((1u << rows) - 1));
     TextWriter out{text.end};
     std::uint16_t reg = current;
     Lanes chosen = splat(reg);
-    const Lanes painted = splat(kPainted);
     for (bool first_pass = true; left > 0; first_pass = false) {
         if (!first_pass) {
             out.put('$'); // back to the band's first column
@@ -323,23 +318,19 @@ void write_band(Column* columns, int width, int rows, const Select* selects, std
         char run_sixel = 0;
         int run = 0;
         for (int x = 0; x < width; ++x) {
-            Column& column = columns[x];
+            const Column& column = columns[x];
             const Lanes lanes = load(column);
-            Lanes same = equal(lanes, chosen);
-            unsigned bits = bits_of(same);
-            if (bits == 0) {
-                const unsigned unpainted = ~bits_of(equal(lanes, painted)) & 0x3Fu;
-                if (unpainted != 0) {
-                    out.run(run_sixel, run);
-                    run = 0;
-                    reg = column.reg[std::countr_zero(unpainted)];
-                    out.select(selects[reg]);
-                    chosen = splat(reg);
-                    same = equal(lanes, chosen);
-                    bits = bits_of(same);
-                }
+            const unsigned still = unpainted[static_cast<std::size_t>(x)];
+            unsigned bits = bits_of(equal(lanes, chosen)) & still;
+            if (bits == 0 && still != 0) {
+                out.run(run_sixel, run);
+                run = 0;
+                reg = column.reg[std::countr_zero(still)];
+                out.select(selects[reg]);
+                chosen = splat(reg);
+                bits = bits_of(equal(lanes, chosen)) & still;
             }
-            store_painted(column, lanes, same);
+            unpainted[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(still & ~bits);
             left -= kPixelsIn[bits];
             const char sixel = static_cast<char>(kNoBits + bits);
             if (sixel == run_sixel) {
@@ -409,7 +400,8 @@ void encode_sixel_image(const std::uint32_t* pixels, int width, int height, std:
     std::uint16_t current = kNoneChosen; // a new image's register is the terminal's own
     for (int top = 0; top < height; top += kSixelRows) {
         write_band(w.columns.data() + static_cast<std::size_t>(top / kSixelRows) * width, width,
-                   std::min(kSixelRows, height - top), w.selects.data(), current, text);
+                   std::min(kSixelRows, height - top), w.selects.data(), current, w.unpainted,
+                   text);
         if (top + kSixelRows < height) {
             text.put('-'); // the next band
         }
