@@ -1,5 +1,6 @@
 #include "fake_terminal.h"
 
+#include "support/pseudo_terminal.h"
 #include "support/wait_until.h"
 
 #include <algorithm>
@@ -192,27 +193,7 @@ std::string FakeTerminal::unread_input() {
         const std::lock_guard<std::mutex> lock(mutex_);
         return replies_on_their_way_ == 0;
     });
-    termios before{};
-    tcgetattr(device_, &before);
-    termios raw = before;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(device_, TCSANOW, &raw);
-    const std::string mark = "<end of input>";
-    type(mark);
-    std::string input;
-    const bool whole = wait_until([&] {
-        char bytes[4096];
-        ssize_t n = 0;
-        while ((n = read(device_, bytes, sizeof bytes)) > 0) {
-            input.append(bytes, static_cast<std::size_t>(n));
-        }
-        return input.size() >= mark.size() &&
-               input.compare(input.size() - mark.size(), mark.size(), mark) == 0;
-    });
-    tcsetattr(device_, TCSANOW, &before);
-    return whole ? input.substr(0, input.size() - mark.size()) : input;
+    return ca32k::testing::unread_input(device_, [&](const std::string& bytes) { type(bytes); });
 }
 
 } // namespace ca32k::testing

@@ -2,6 +2,7 @@
 // only a key pressed after the prompt counts, and it is taken whole, so nothing is left for the
 // shell. The menu's answer on a terminal left in raw mode: Enter ends it, Ctrl+C interrupts.
 #include "platform/pc/console.h"
+#include "support/pseudo_terminal.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +25,14 @@ using testing::wait_until;
 class TerminalInput {
   public:
     TerminalInput() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        EXPECT_GE(master_, 0);
-        fcntl(master_, F_SETFL, O_NONBLOCK);
-        EXPECT_EQ(grantpt(master_), 0);
-        EXPECT_EQ(unlockpt(master_), 0);
-        terminal_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-        EXPECT_GE(terminal_, 0);
+        EXPECT_GE(pty_.slave, 0);
+        fcntl(pty_.master, F_SETFL, O_NONBLOCK);
         saved_in_ = dup(STDIN_FILENO);
-        dup2(terminal_, STDIN_FILENO);
+        dup2(pty_.slave, STDIN_FILENO);
     }
     ~TerminalInput() {
         dup2(saved_in_, STDIN_FILENO);
         close(saved_in_);
-        close(terminal_);
-        close(master_);
     }
     TerminalInput(const TerminalInput&) = delete;
     TerminalInput& operator=(const TerminalInput&) = delete;
@@ -46,49 +40,35 @@ class TerminalInput {
     // As a program killed in raw mode leaves it: no line editing, echo, CR-to-NL or signals.
     void make_raw() const {
         termios modes{};
-        tcgetattr(terminal_, &modes);
+        tcgetattr(pty_.slave, &modes);
         cfmakeraw(&modes);
-        tcsetattr(terminal_, TCSANOW, &modes);
+        tcsetattr(pty_.slave, TCSANOW, &modes);
     }
     void type(const std::string& bytes) const {
-        EXPECT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        EXPECT_EQ(write(pty_.master, bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
     }
     bool line_editing() const {
         termios modes{};
-        tcgetattr(terminal_, &modes);
+        tcgetattr(pty_.slave, &modes);
         return (modes.c_lflag & ICANON) != 0;
     }
     // True once the terminal has echoed `byte`: everything typed up to it has arrived.
     bool echoed(char byte) {
         char buffer[256];
         ssize_t n = 0;
-        while ((n = read(master_, buffer, sizeof buffer)) > 0) {
+        while ((n = read(pty_.master, buffer, sizeof buffer)) > 0) {
             echo_.append(buffer, static_cast<std::size_t>(n));
         }
         return echo_.find(byte) != std::string::npos;
     }
     // Whatever was typed and not read, complete lines or not.
     std::string unread() const {
-        termios saved{};
-        tcgetattr(terminal_, &saved);
-        termios raw = saved;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        raw.c_cc[VMIN] = 0;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(terminal_, TCSANOW, &raw);
-        std::string left;
-        char buffer[256];
-        ssize_t n = 0;
-        while ((n = read(terminal_, buffer, sizeof buffer)) > 0) {
-            left.append(buffer, static_cast<std::size_t>(n));
-        }
-        tcsetattr(terminal_, TCSANOW, &saved);
-        return left;
+        return testing::unread_input(pty_.slave, [&](const std::string& bytes) { type(bytes); });
     }
 
   private:
-    int master_ = -1;
-    int terminal_ = -1;
+    testing::PseudoTerminal pty_;
     int saved_in_ = -1;
     std::string echo_;
 };
