@@ -69,8 +69,13 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 # The display is found on PATH, as xscreensaver finds its own in its libexec folder.
+user_command() {
+    user_command=("${as_user[@]}" env -i HOME="$work/home" DISPLAY="$display"
+        PATH="$work/bin:/usr/bin:/bin" "$@")
+}
 run() {
-    "${as_user[@]}" env -i HOME="$work/home" DISPLAY="$display" PATH="$work/bin:/usr/bin:/bin" "$@"
+    user_command "$@"
+    "${user_command[@]}"
 }
 # This run's own ca32k, by the path it was copied to (a zombie has no command line).
 ca32k_running() {
@@ -94,8 +99,8 @@ start_xscreensaver() {
         display=:$(head -n 1 "$work/display")
         # Started as a plain command, not through run: a function in the background is a
         # subshell, and killing it would run this script's clean-up there.
-        "${as_user[@]}" env -i HOME="$work/home" DISPLAY="$display" PATH="$work/bin:/usr/bin:/bin" \
-            xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
+        user_command xscreensaver -no-splash -verbose
+        "${user_command[@]}" >"$work/xscreensaver.log" 2>&1 &
         saver_pid=$!
         if wait_for 30 run xscreensaver-command -version >/dev/null 2>&1; then
             return 0
