@@ -81,16 +81,6 @@ std::optional<std::uint16_t> ascii_keystroke(char character) {
     return keystroke(kPrintableScanCodes[c - 0x20], c);
 }
 
-std::optional<std::uint16_t> ctrl_letter_keystroke(char letter) {
-    // Only A-Z and a-z: std::isalpha would take more letters in some locales, beyond the table.
-    const auto c = static_cast<unsigned char>(letter);
-    const int lower = (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-    if (lower < 'a' || lower > 'z') {
-        return std::nullopt;
-    }
-    return keystroke(kPrintableScanCodes[lower - 0x20], lower - 'a' + 1);
-}
-
 std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point) {
     if (code_point < 0x80) {
         return static_cast<std::uint8_t>(code_point);

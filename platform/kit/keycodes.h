@@ -40,9 +40,6 @@ int ascii_scan_code(char character);
 // The keystroke that types a printable ASCII character on a US keyboard; nullopt for others.
 std::optional<std::uint16_t> ascii_keystroke(char character);
 
-// The keystroke of Ctrl+letter as the PC gives it: character 1-26 with the letter's scan code.
-std::optional<std::uint16_t> ctrl_letter_keystroke(char letter);
-
 // The code page 437 code of a Unicode character: the ASCII range as itself, 0x80-0xFF where
 // code page 437 has the character; nullopt where it has not.
 std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);

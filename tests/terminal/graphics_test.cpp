@@ -10,6 +10,7 @@
 #include "platform/terminal/kitty_encoder.h"
 #include "platform/terminal/sixel_encoder.h"
 #include "platform/terminal/terminal_size.h"
+#include "support/read_file.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -17,8 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -654,11 +653,6 @@ std::string path_in(const std::string& command) {
     return {bytes.begin(), bytes.end()};
 }
 
-std::vector<std::uint8_t> contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Where the terminal says it can read a file: each frame's pixels in it, exactly the widened
 // values, and the next frame only once the terminal has answered for the one before (meanwhile
 // the newest screen waits); without an answer, the stream.
@@ -705,7 +699,7 @@ TEST(ImagePresenter, KittyReadsThePixelsFromAFileWhenItSaysItCan) {
     EXPECT_EQ(keys.at("v"), std::to_string(layout.height));
     EXPECT_EQ(keys.count("q"), 0u) << "the terminal answers";
     EXPECT_EQ(path_in("\x1b_G;" + commands[0].payload + "\x1b\\"), path);
-    EXPECT_EQ(contents(path), expected_bytes());
+    EXPECT_EQ(testing::read_bytes(path), expected_bytes());
 
     screen[7] ^= 0x1234; // a new generation before the terminal answered: it waits
     out.clear();
@@ -714,7 +708,7 @@ TEST(ImagePresenter, KittyReadsThePixelsFromAFileWhenItSaysItCan) {
     presenter.take_answer(true);
     ASSERT_TRUE(presenter.present(layout, 8, view, now, out));
     EXPECT_NE(out.find("t=f"), std::string::npos);
-    EXPECT_EQ(contents(path), expected_bytes());
+    EXPECT_EQ(testing::read_bytes(path), expected_bytes());
 
     screen[9] ^= 0x0F0F; // no answer at all: the stream, from a fresh start
     ASSERT_TRUE(presenter.answer_due().has_value());
@@ -801,7 +795,7 @@ TEST(ImagePresenter, AtABrightnessTheImageShowsItsExactPixelsAtTheLevels) {
             ASSERT_TRUE(presenter.present(layout, 8, view, now, out)) << c.name;
             std::vector<std::uint32_t> got;
             if (c.through_file) {
-                const std::vector<std::uint8_t> rgba = contents(path);
+                const std::vector<std::uint8_t> rgba = testing::read_bytes(path);
                 for (std::size_t at = 0; at + 3 < rgba.size(); at += 4) {
                     got.push_back(std::uint32_t{rgba[at]} << 16 | std::uint32_t{rgba[at + 1]} << 8 |
                                   rgba[at + 2]);

@@ -3,6 +3,7 @@
 // once. The terminal is a pseudo-terminal whose reader here takes a few hundred bytes at a time
 // with a pause between, about 12 KB a second against the 30 KB of every 60x20 frame.
 #include "support/child_process.h"
+#include "support/occurrences.h"
 #include "support/read_file.h"
 #include "support/wait_until.h"
 
@@ -104,14 +105,6 @@ ChildOptions in_terminal(const SlowTerminal& terminal, std::vector<std::string> 
     return options;
 }
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 std::string temporary_log(const char* name) {
     return (std::filesystem::temp_directory_path() /
             (std::string("ca32k-slow-") + name + "-" + std::to_string(getpid()) + ".log"))
@@ -136,7 +129,7 @@ TEST(SlowTerminal, FramesAreDroppedAndTheSweepsKeepThePace) {
     })) << "the bench line after the picture";
     const std::string output = terminal.output();
     // The picture's first row is the terminal's second: a frame moves there once.
-    const std::size_t frames = count_of(output, "\x1b[2;");
+    const std::size_t frames = occurrences(output, "\x1b[2;");
     EXPECT_GE(frames, 1u);
     EXPECT_LT(frames, 60u) << "of 240 generations";
     const std::size_t line = output.find("bench: with the device");

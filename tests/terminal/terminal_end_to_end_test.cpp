@@ -3,6 +3,7 @@
 #include "tmux_pane.h"
 
 #include "support/child_process.h"
+#include "support/occurrences.h"
 #include "support/read_file.h"
 #include "support/recipe_command.h"
 
@@ -505,14 +506,6 @@ const std::set<std::string> kTextModes = {"echo",  "icanon", "isig", "iexten",
                                           "icrnl", "ixon",   "opost"};
 const std::set<std::string> kRawModes = {"-echo",  "-icanon", "-isig", "-iexten",
                                          "-icrnl", "-ixon",   "-opost"};
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 std::string stty_of(const std::string& tty) {
     ChildOptions options;

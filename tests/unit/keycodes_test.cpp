@@ -19,14 +19,6 @@ TEST(Keycodes, PrintableAsciiOnAUsKeyboard) {
     EXPECT_EQ(ascii_keystroke('\x7F'), std::nullopt);
 }
 
-TEST(Keycodes, CtrlLettersAsThePcGivesThem) {
-    EXPECT_EQ(ctrl_letter_keystroke('c'), 0x2E03);
-    EXPECT_EQ(ctrl_letter_keystroke('C'), 0x2E03);
-    EXPECT_EQ(ctrl_letter_keystroke('a'), 0x1E01);
-    EXPECT_EQ(ctrl_letter_keystroke('z'), 0x2C1A);
-    EXPECT_EQ(ctrl_letter_keystroke('1'), std::nullopt);
-}
-
 TEST(Keycodes, CodePage437) {
     EXPECT_EQ(unicode_to_cp437(U'a'), 0x61);
     EXPECT_EQ(unicode_to_cp437(U'\u00E9'), 0x82); // é
