@@ -15,7 +15,7 @@ namespace {
 // The end of a run: the line that recreates the last screen, when CA32K_RECIPE wants it.
 void tell_recipe_at_end() {
     if (ca32k::recipe_wanted_at_end()) {
-        std::fprintf(stderr, "%s\n", ca32k::recipe_line("ca32k").c_str());
+        std::fprintf(stderr, "%s\n", ca32k::recipe_line(ca32k::program_name()).c_str());
     }
 }
 } // namespace

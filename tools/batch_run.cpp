@@ -64,7 +64,7 @@ void add_path(std::vector<std::string>& arguments, const char* option, const std
     }
 }
 
-// Reads what is there; false at the end of the pipe (it is closed then).
+// Reads what is there; at the end of the pipe it closes `fd` (-1 then).
 void drain(int& fd, std::string& into) {
     char buffer[65536];
     for (;;) {

@@ -93,11 +93,7 @@ void ProgressBar::hide() {
 }
 
 void ProgressBar::finish() {
-    if (shown_) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-        shown_ = false;
-    }
+    hide();
     enabled_ = false;
 }
 

@@ -280,13 +280,13 @@ std::string check_render_options(const CLI::App& app, RenderOptions& options) {
     if (options.lossless && video_format_for(options.video_path) == VideoFormat::kGif) {
         return "--lossless: a GIF holds at most 256 colours a frame; use .mp4 or .webm";
     }
-    if (given(app, "--quality") && !video) {
+    if (options.quality_given && !video) {
         return "--quality needs --video";
     }
-    if (given(app, "--quality") && options.lossless) {
+    if (options.quality_given && options.lossless) {
         return "--quality: --lossless keeps every pixel exact already";
     }
-    if (given(app, "--quality") && video_format_for(options.video_path) == VideoFormat::kGif) {
+    if (options.quality_given && video_format_for(options.video_path) == VideoFormat::kGif) {
         return "--quality: a GIF has no quality setting; use .mp4 or .webm";
     }
     if (options.crop && !video && !frames && options.png_path.empty()) {

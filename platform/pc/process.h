@@ -9,7 +9,7 @@ namespace ca32k {
 
 // The default handler calls std::exit; a host that ends a program its own way (the web page)
 // installs another, which must not return either. Tools and tests that run the system in this
-// process do not go through here: they use the run loop's result and try_start_graphics.
+// process do not go through here: they use the run loop's result and start_run.
 using ExitHandler = void (*)(int code);
 void set_exit_handler(ExitHandler handler);
 

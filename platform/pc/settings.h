@@ -163,24 +163,17 @@ std::optional<Value> read_setting_word(const Setting& entry, const char* value,
     return values[*word];
 }
 
-// The same, from the environment.
-template <typename Value, std::size_t N>
-std::optional<Value> read_setting_word(const Setting& entry, const Value (&values)[N],
-                                       std::string& error) {
-    return read_setting_word(entry, setting_value(entry), values, error);
-}
-
-// The same, with setting_error's line on standard error (report_setting_error's) for any other
-// value.
+// The same, from the environment, with setting_error's line on standard error
+// (report_setting_error's) for any other value.
 template <typename Value, std::size_t N>
 std::optional<Value> read_setting_word_or_report(const Setting& entry, const Value (&values)[N]) {
-    const char* value = setting_value(entry);
-    const std::optional<std::size_t> word = find_setting_word(entry, value);
-    if (!word || *word >= N) {
-        report_setting_error(entry, value != nullptr ? value : "");
-        return std::nullopt;
+    const char* text = setting_value(entry);
+    std::string unused;
+    const std::optional<Value> value = read_setting_word(entry, text, values, unused);
+    if (!value) {
+        report_setting_error(entry, text != nullptr ? text : "");
     }
-    return values[*word];
+    return value;
 }
 
 // `text` wrapped at `width` columns, a line end after each line: `head` before the first line,

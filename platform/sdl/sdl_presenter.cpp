@@ -47,11 +47,12 @@ bool SdlPresenter::open(SDL_Window* window, bool lent_window, int width, int hei
     height_ = height;
     whole_ = true;
     // Without direct rendering OpenGL would be drawn by the CPU: it is not even tried.
-    if (render_driver_named() || (!lent_window && x11_offers_direct_rendering(window))) {
+    const bool driver_named = render_driver_named();
+    if (driver_named || (!lent_window && x11_offers_direct_rendering(window))) {
         if (!open_renderer(0)) {
             return failed(what);
         }
-        if (render_driver_named() || !draws_with_software_gl(renderer_)) {
+        if (driver_named || !draws_with_software_gl(renderer_)) {
             return true;
         }
         let_renderer_go(); // the window stays an OpenGL window; its surface draws there too
