@@ -1,6 +1,7 @@
 #include "platform/sdl/x11_direct_rendering.h"
 
-#include <SDL_syswm.h>
+#include "platform/sdl/x11_window_info.h"
+
 #include <X11/Xlib.h>
 
 #include <initializer_list>
@@ -9,8 +10,7 @@ namespace ca32k {
 
 bool x11_offers_direct_rendering(SDL_Window* window) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    if (!x11_window_info(window, info)) {
         return true;
     }
     int opcode = 0;

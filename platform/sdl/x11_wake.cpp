@@ -1,8 +1,8 @@
 #include "platform/sdl/x11_wake.h"
 
 #include "platform/pc/program_name.h"
+#include "platform/sdl/x11_window_info.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -11,8 +11,7 @@ namespace ca32k {
 
 bool X11Wake::open(SDL_Window* window) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    if (!x11_window_info(window, info)) {
         return true; // not X11: SDL wakes its own
     }
     Display* display = info.info.x11.display;

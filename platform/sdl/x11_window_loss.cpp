@@ -2,8 +2,8 @@
 
 #include "platform/pc/program_name.h"
 #include "platform/sdl/x11_handler_slot.h"
+#include "platform/sdl/x11_window_info.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -34,12 +34,6 @@ int take_error(Display* display, XErrorEvent* error) {
     return 0;
 }
 
-bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
-    SDL_VERSION(&info.version);
-    return window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
-           info.subsystem == SDL_SYSWM_X11;
-}
-
 } // namespace
 
 void take_x11_errors() {
@@ -53,7 +47,7 @@ void stop_taking_x11_errors() {
 void watch_for_loss_of(SDL_Window* window) {
     lost.store(false, std::memory_order_relaxed);
     SDL_SysWMinfo info;
-    if (x11_info(window, info)) {
+    if (x11_window_info(window, info)) {
         watched.store(info.info.x11.window, std::memory_order_relaxed);
     }
 }
@@ -68,7 +62,7 @@ bool x11_window_lost() {
 
 void forget_lost_x11_window(SDL_Window* window) {
     SDL_SysWMinfo info;
-    if (!x11_info(window, info)) {
+    if (!x11_window_info(window, info)) {
         return;
     }
     XEvent unmapped{};

@@ -1,14 +1,14 @@
 #include "platform/sdl/x11_window_size.h"
 
-#include <SDL_syswm.h>
+#include "platform/sdl/x11_window_info.h"
+
 #include <X11/Xlib.h>
 
 namespace ca32k {
 
 void follow_size_of_given_window(SDL_Window* window) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    if (!x11_window_info(window, info)) {
         return;
     }
     Display* display = info.info.x11.display;

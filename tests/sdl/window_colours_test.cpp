@@ -80,19 +80,10 @@ void PrintTo(const DrawingWay& way, std::ostream* out) {
 
 class WindowColours : public WindowEndToEnd, public ::testing::WithParamInterface<DrawingWay> {};
 
-// The generation in the window's title ("... · generation 12 · ..."), or -1.
-int generation_in_title(const std::string& title) {
-    const std::string word = "generation ";
-    const std::size_t at = title.find(word);
-    if (at == std::string::npos) {
-        return -1;
-    }
-    std::size_t digits = at + word.size();
-    int generation = -1;
-    for (; digits < title.size() && title[digits] >= '0' && title[digits] <= '9'; ++digits) {
-        generation = std::max(generation, 0) * 10 + (title[digits] - '0');
-    }
-    return generation;
+// The generation the window's title names, or -1.
+int generation_in_title(const std::string& text) {
+    const std::optional<Title> title = read_title(text);
+    return title ? static_cast<int>(title->generation) : -1;
 }
 
 TEST_P(WindowColours, EveryPixelIsTheColourOfTheRendersPicture) {
