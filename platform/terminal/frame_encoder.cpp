@@ -157,14 +157,6 @@ MovePlan plan_move(const Cursor& from, int row, int column) {
     return best;
 }
 
-// The colours the terminal draws with now, each when known (a space sets only the background).
-struct Pen {
-    std::uint32_t foreground = 0;
-    std::uint32_t background = 0;
-    bool foreground_known = false;
-    bool background_known = false;
-};
-
 // How to draw a cell: the character and the colours it needs.
 struct CellForm {
     Glyph glyph;
@@ -179,7 +171,7 @@ struct CellForm {
 // or a lower half block with them the other way round; for one colour, a space in the background
 // colour or a full block in the foreground one.
 [[gnu::always_inline]] inline CellForm cheapest_form(std::uint32_t upper, std::uint32_t lower,
-                                                     const Pen& pen) {
+                                                     const TerminalPen& pen) {
     const bool fg_upper = pen.foreground_known && pen.foreground == upper;
     const bool bg_upper = pen.background_known && pen.background == upper;
     if (upper == lower) {
@@ -206,16 +198,16 @@ void FrameEncoder::forget() {
     columns_ = -1;
     rows_ = -1;
     notice_shown_ = false;
-    foreground_known_ = false;
-    background_known_ = false;
+    pen_.foreground_known = false;
+    pen_.background_known = false;
 }
 
 void FrameEncoder::start_layout(const FrameLayout& layout, std::string& out) {
     columns_ = layout.columns;
     rows_ = layout.rows;
     notice_shown_ = false;
-    foreground_known_ = false;
-    background_known_ = false;
+    pen_.foreground_known = false;
+    pen_.background_known = false;
     pixels_wide_ = layout.pixels_wide;
     shown_.assign(static_cast<std::size_t>(layout.pixels_wide) * (layout.pixels_high / 2),
                   kUnknown);
@@ -268,7 +260,7 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
         }
     }
     CellWriter writer{scratch_.data()};
-    Pen pen{foreground_, background_, foreground_known_, background_known_};
+    TerminalPen pen = pen_;
     Cursor cursor;
     const int last_column = layout.columns - 1;
     const auto move_to = [&](int row, int column, const MovePlan& plan) {
@@ -310,7 +302,7 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
     // (as if that one had left its colours): in the automaton's pictures mostly both colours,
     // in a patch of one colour none.
     const auto colours_in_turn = [&](std::size_t at, int column) {
-        Pen left;
+        TerminalPen left;
         if (column > 0) {
             left = {static_cast<std::uint32_t>(shown_[at - 1] >> 32),
                     static_cast<std::uint32_t>(shown_[at - 1]), true, true};
@@ -385,10 +377,7 @@ void FrameEncoder::encode(const FrameLayout& layout, const std::vector<std::uint
             }
         }
     }
-    foreground_ = pen.foreground;
-    background_ = pen.background;
-    foreground_known_ = pen.foreground_known;
-    background_known_ = pen.background_known;
+    pen_ = pen;
     out.append(scratch_.data(), writer.end);
 }
 

@@ -16,6 +16,14 @@
 
 namespace ca32k {
 
+// The colours the terminal draws with now, each when known (a space sets only the background).
+struct TerminalPen {
+    std::uint32_t foreground = 0;
+    std::uint32_t background = 0;
+    bool foreground_known = false;
+    bool background_known = false;
+};
+
 class FrameEncoder {
   public:
     // Appends to `out` what changes the terminal's cells to `pixels` (0xRRGGBB, as
@@ -41,10 +49,7 @@ class FrameEncoder {
     bool notice_shown_ = false;
     int pixels_wide_ = 0;
     std::vector<std::uint64_t> shown_; // per cell: the colours on the screen, kUnknown if not known
-    std::uint32_t foreground_ = 0;
-    std::uint32_t background_ = 0;
-    bool foreground_known_ = false;
-    bool background_known_ = false;
+    TerminalPen pen_;
     std::vector<char> scratch_;         // the frame's bytes, before they go to `out`
     std::vector<std::uint8_t> pending_; // per cell: changed, not drawn yet
 };
