@@ -1,6 +1,7 @@
 // Images in the terminal: the choice of protocol from the setting and the terminal's answers,
 // where the image goes, and the bytes of the kitty and sixel encoders, read back by small
 // decoders of both.
+#include "from_base64.h"
 #include "platform/kit/brightness.h"
 #include "platform/kit/rgb888.h"
 #include "platform/terminal/graphics_probe.h"
@@ -277,26 +278,6 @@ TEST(KittyEncoder, Base64) {
     }
 }
 
-std::vector<std::uint8_t> from_base64(const std::string& text) {
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        if (c == '=') {
-            break;
-        }
-        const std::string alphabet =
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        bits = bits << 6 | static_cast<std::uint32_t>(alphabet.find(c));
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            bytes.push_back(static_cast<std::uint8_t>(bits >> count));
-        }
-    }
-    return bytes;
-}
-
 // The commands of a stream (ESC _ G keys ; payload ESC \), as a terminal reads them.
 struct KittyCommand {
     std::map<std::string, std::string> keys;
@@ -367,7 +348,7 @@ TEST(KittyEncoder, SendsThePixelsCompressedInChunksAndShowsThemAtTheCursor) {
             }
             payload += commands[i].payload;
         }
-        const std::vector<std::uint8_t> packed = from_base64(payload);
+        const std::vector<std::uint8_t> packed = testing::from_base64(payload);
         std::vector<std::uint8_t> unpacked(rgb.size());
         uLongf size = static_cast<uLongf>(unpacked.size());
         ASSERT_EQ(
@@ -649,7 +630,7 @@ std::string path_in(const std::string& command) {
     const std::size_t payload = command.find(';');
     const std::size_t end = command.find("\x1b\\", payload);
     const std::vector<std::uint8_t> bytes =
-        from_base64(command.substr(payload + 1, end - payload - 1));
+        testing::from_base64(command.substr(payload + 1, end - payload - 1));
     return {bytes.begin(), bytes.end()};
 }
 
@@ -806,7 +787,7 @@ TEST(ImagePresenter, AtABrightnessTheImageShowsItsExactPixelsAtTheLevels) {
                 for (const KittyCommand& command : kitty_commands(out, other)) {
                     payload += command.payload;
                 }
-                const std::vector<std::uint8_t> packed = from_base64(payload);
+                const std::vector<std::uint8_t> packed = testing::from_base64(payload);
                 std::vector<std::uint8_t> rgb(expected.size() * 3);
                 uLongf size = static_cast<uLongf>(rgb.size());
                 ASSERT_EQ(

@@ -3,6 +3,7 @@
 // image and every sixel colour register is one of the brightness's levels, and without the
 // setting one of the exact ones.
 #include "fake_terminal.h"
+#include "from_base64.h"
 
 #include "support/work_folder.h"
 
@@ -78,26 +79,6 @@ std::vector<int> sixel_register_channels(const std::string& output) {
         }
     }
     return channels;
-}
-
-std::vector<std::uint8_t> from_base64(const std::string& text) {
-    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        const std::size_t value = alphabet.find(c);
-        if (value == std::string::npos) {
-            break;
-        }
-        bits = bits << 6 | static_cast<std::uint32_t>(value);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            bytes.push_back(static_cast<std::uint8_t>(bits >> count));
-        }
-    }
-    return bytes;
 }
 
 // The bytes of the first kitty image: its chunks' payloads, from a=T to the chunk with m=0,
