@@ -11,6 +11,7 @@
 #include "platform/terminal/kitty_encoder.h"
 #include "platform/terminal/sixel_encoder.h"
 #include "platform/terminal/terminal_size.h"
+#include "support/pseudo_terminal.h"
 #include "support/read_file.h"
 
 #include <gtest/gtest.h>
@@ -166,13 +167,11 @@ TEST(GraphicsProbe, SizesLargerThanAnyScreenAreRefused) {
 // The kernel's window size, as the largest a pseudo-terminal can be told: held to the cells a
 // screen can have, each cell as large as the pixels say.
 TEST(TerminalSize, TheKernelsSizeIsHeldToAScreens) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
+    const testing::PseudoTerminal pty(O_CLOEXEC);
+    ASSERT_GE(pty.slave, 0);
     const auto size_told = [&](winsize told) {
-        EXPECT_EQ(ioctl(master, TIOCSWINSZ, &told), 0);
-        return read_terminal_size(master);
+        EXPECT_EQ(ioctl(pty.master, TIOCSWINSZ, &told), 0);
+        return read_terminal_size(pty.master);
     };
     const std::optional<TerminalSize> most = size_told({65535, 65535, 65535, 65535});
     ASSERT_TRUE(most);
@@ -184,7 +183,6 @@ TEST(TerminalSize, TheKernelsSizeIsHeldToAScreens) {
     EXPECT_EQ(std::tuple(usual->columns, usual->rows, usual->pixels_wide, usual->pixels_high),
               std::tuple(80, 24, 640, 408));
     EXPECT_FALSE(size_told({0, 0, 0, 0})) << "no size told";
-    close(master);
 }
 
 TEST(ImageLayout, WholeScalesCentredElseShrunkSymmetric) {
