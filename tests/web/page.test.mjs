@@ -33,6 +33,15 @@ function waitForConsole(page, text) {
   );
 }
 
+// Graphics start-up failed saying `failure`: the page waits for a key (a modifier alone is
+// none), and the key ends the program with 1.
+async function aKeyEndsTheFailedStart(page, failure) {
+  await waitForConsole(page, failure);
+  await page.keyboard.press("Shift");
+  await page.keyboard.press("k");
+  await waitForConsole(page, failure + "\n" + ended(1));
+}
+
 function waitForPresented(page, sweeps) {
   return page.waitForFunction((least) => window.ca32k.presentedSweeps >= least, sweeps, WAIT);
 }
@@ -462,9 +471,7 @@ describe("the pace from ?rate=", () => {
         const failure =
           "ca32k: CA32K_RATE=fast is not a number of generations a second from 0.01 to 1000000, nor max\n" +
           "Graphics error: Graphics error\nPress any key to halt:";
-        await waitForConsole(page, failure);
-        await page.keyboard.press("k");
-        await waitForConsole(page, failure + "\n" + ended(1));
+        await aKeyEndsTheFailedStart(page, failure);
       },
       { rate: "fast" },
     ));
@@ -498,9 +505,7 @@ describe("the brightness from ?brightness=", () => {
         const failure =
           "ca32k: CA32K_BRIGHTNESS=9 is not one of exact or a number from 1 to 4\n" +
           "Graphics error: Graphics error\nPress any key to halt:";
-        await waitForConsole(page, failure);
-        await page.keyboard.press("k");
-        await waitForConsole(page, failure + "\n" + ended(1));
+        await aKeyEndsTheFailedStart(page, failure);
       },
       { brightness: "9" },
     ));
@@ -540,11 +545,10 @@ describe("the page's own states", () => {
     withPage(
       "/V1",
       async (page) => {
-        const failure = "Graphics error: Graphics hardware not detected\nPress any key to halt:";
-        await waitForConsole(page, failure);
-        await page.keyboard.press("Shift"); // a modifier alone is no key
-        await page.keyboard.press("k");
-        await waitForConsole(page, failure + "\n" + ended(1));
+        await aKeyEndsTheFailedStart(
+          page,
+          "Graphics error: Graphics hardware not detected\nPress any key to halt:",
+        );
       },
       {
         beforeLoad: () => {
