@@ -58,10 +58,17 @@ std::optional<RgbPicture> recreate(const RecipeLine& line, const std::string& re
         error = "the command ended with " + std::to_string(result.exit_code) + ": " + result.err;
         return std::nullopt;
     }
+    std::optional<RgbPicture> picture = read_png_rgb(png);
+    if (!picture) {
+        error = "cannot read " + png;
+    }
+    return picture;
+}
+
+std::optional<RgbPicture> read_png_rgb(const std::string& path) {
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, png.c_str()) == 0) {
-        error = "cannot read " + png;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
         return std::nullopt;
     }
     image.format = PNG_FORMAT_RGB;
@@ -72,7 +79,6 @@ std::optional<RgbPicture> recreate(const RecipeLine& line, const std::string& re
     const bool read = png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
     png_image_free(&image);
     if (!read) {
-        error = "cannot read " + png;
         return std::nullopt;
     }
     return picture;

@@ -30,9 +30,12 @@ struct RgbPicture {
 };
 
 // Runs the command with /bin/sh in `directory`, with `render_binary`'s folder first on PATH,
-// and reads the PNG file its --png names; nullopt, with `error` saying why, when the command
-// fails or the file cannot be read.
+// and reads the PNG file its --png names (read_png_rgb); nullopt, with `error` saying why, when the
+// command fails or the file cannot be read.
 std::optional<RgbPicture> recreate(const RecipeLine& line, const std::string& render_binary,
                                    const std::string& directory, std::string& error);
+
+// A PNG file's pixels as 8-bit RGB; nullopt when it cannot be read as a PNG.
+std::optional<RgbPicture> read_png_rgb(const std::string& path);
 
 } // namespace ca32k::testing
